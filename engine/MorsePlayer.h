@@ -1,0 +1,44 @@
+// TMorsePlayer plays one sequence live on a worker thread, loops on request and publishes the sounding position.
+#pragma once
+
+#include "MidiOutput.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vossik {
+
+struct TMorseSequence;
+
+class TMorsePlayer {
+public:
+    // Created suspended, on the default output.
+    TMorsePlayer(const TMorseSequence& Sequence, std::uint8_t Note);
+    // Created suspended, on the given output (tests, or an output the user named).
+    TMorsePlayer(const TMorseSequence& Sequence, std::uint8_t Note, std::unique_ptr<TMidiOutput> Output);
+    // Stops, waits for the worker's clean-up, then releases the stop event.
+    ~TMorsePlayer();
+    TMorsePlayer(const TMorsePlayer&) = delete;
+    TMorsePlayer& operator=(const TMorsePlayer&) = delete;
+
+    void Start();
+    // Asks the worker to stop; returns at once, any number of times.
+    void Stop();
+    // Blocks until the worker has finished (or returns at once if it never started).
+    void WaitFor();
+    void SetLoopEnabled(bool Enabled);
+    // DisplayStart of the sounding note, or -1 while nothing sounds.
+    std::int32_t CurrentDisplayPosition() const;
+    // Empty, or the reason playback ended; read once the worker has finished.
+    const std::string& ErrorText() const;
+    // Runs on the worker after playback has ended; set before Start, cleared by an owner going away.
+    void SetOnTerminate(std::function<void(TMorsePlayer&)> Handler);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
+
+} // namespace vossik
