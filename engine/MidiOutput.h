@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,8 @@
 namespace vossik {
 
 // The operations playback needs. Codes are 0 for success; any other value is an error
-// that DescribeError can turn into a text for the user.
+// that DescribeError can turn into a text for the user. SendShort only after a successful
+// Open; Reset and Close never throw and do nothing when nothing is open.
 class TMidiOutput {
 public:
     virtual ~TMidiOutput() = default;
@@ -28,6 +30,12 @@ public:
 // default: VOSSIK_MIDI_OUTPUT when set, else the first MIDI port that is not a pass-through
 // port, else the built-in synthesizer. The choice is made when the output is opened.
 std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name = {});
+
+// The built-in synthesizer: FluidSynth with the system's General MIDI SoundFont. An empty
+// AudioDriver plays through FluidSynth's default audio output; "file" with AudioFile writes
+// the sound, paced in real time, to that file instead.
+std::unique_ptr<TMidiOutput> CreateBuiltinSynthOutput(const std::string& AudioDriver = {},
+                                                      const std::filesystem::path& AudioFile = {});
 
 // The names of the outputs that can be opened now, the built-in synthesizer included.
 std::vector<std::string> ListMidiOutputs();

@@ -1,0 +1,121 @@
+// The default MIDI output, chosen when it is opened, and the list of outputs a user can name.
+#include "MidiOutputBackends.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace vossik {
+namespace {
+
+const char* const BuiltinName = "builtin";
+
+std::string Lowered(std::string_view Text)
+{
+    std::string Result(Text);
+    std::transform(Result.begin(), Result.end(), Result.begin(), [](unsigned char C) { return std::tolower(C); });
+    return Result;
+}
+
+// Picks the output when opened, so a synthesizer connected after start-up is found, and
+// then passes everything on to the output it picked.
+class TDefaultMidiOutput : public TDescribedMidiOutput {
+public:
+    explicit TDefaultMidiOutput(std::string Name) : FName(std::move(Name)) {}
+
+    std::uint32_t Open() override
+    {
+        std::string Name = FName;
+        if (const char* Chosen = std::getenv("VOSSIK_MIDI_OUTPUT"); Name.empty() && Chosen)
+            Name = Chosen;
+        const std::string Wanted = Lowered(Name);
+
+        std::unique_ptr<TMidiOutput> Output;
+        bool Fallback = false;
+        if (Wanted == BuiltinName) {
+            Output = CreateBuiltinSynthOutput();
+        } else {
+            const auto Ports = ListMidiPorts();
+            const auto Port = std::find_if(Ports.begin(), Ports.end(), [&](const TMidiPort& Port) {
+                return Wanted.empty() ? !IsPassThroughPort(Port) : Lowered(Port.Name).find(Wanted) != std::string::npos;
+            });
+            if (Port != Ports.end()) {
+                Output = CreateMidiPortOutput(*Port);
+            } else if (Wanted.empty()) {
+                Output = CreateBuiltinSynthOutput();
+                Fallback = true;
+            } else {
+                return Fail(meNoMatchingOutput, "No MIDI output matches \"" + Name + "\". Run vossik-cli --output list to see the outputs.");
+            }
+        }
+
+        if (const std::uint32_t Code = Output->Open()) {
+            std::string Reason = Output->DescribeError(Code).value_or("MIDI error " + std::to_string(Code));
+            if (Fallback)
+                return Fail(meNoOutput, "No MIDI port was found, and the built-in synthesizer failed: " + Reason);
+            return Fail(Code, std::move(Reason));
+        }
+        FOutput = std::move(Output);
+        return 0;
+    }
+
+    std::uint32_t SendShort(std::uint32_t Message) override { return FOutput->SendShort(Message); }
+
+    void Reset() override
+    {
+        if (FOutput)
+            FOutput->Reset();
+    }
+
+    void Close() override
+    {
+        if (FOutput)
+            FOutput->Close();
+        FOutput.reset();
+    }
+
+    // Codes of the open output are its own; codes of a failed choice are kept here.
+    std::optional<std::string> DescribeError(std::uint32_t Code) const override
+    {
+        if (auto Text = TDescribedMidiOutput::DescribeError(Code))
+            return Text;
+        return FOutput ? FOutput->DescribeError(Code) : std::nullopt;
+    }
+
+private:
+    std::string FName;
+    std::unique_ptr<TMidiOutput> FOutput;
+};
+
+} // namespace
+
+std::optional<std::string> TDescribedMidiOutput::DescribeError(std::uint32_t Code) const
+{
+    if (const auto Found = FTexts.find(Code); Found != FTexts.end())
+        return Found->second;
+    return std::nullopt;
+}
+
+std::uint32_t TDescribedMidiOutput::Fail(std::uint32_t Code, std::string Text)
+{
+    FTexts[Code] = std::move(Text);
+    return Code;
+}
+
+std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name)
+{
+    return std::make_unique<TDefaultMidiOutput>(std::string(Name));
+}
+
+std::vector<std::string> ListMidiOutputs()
+{
+    std::vector<std::string> Names;
+    for (auto& Port : ListMidiPorts())
+        Names.push_back(std::move(Port.Name));
+    std::error_code Ignored;
+    if (std::filesystem::exists(BuiltinSoundFontPath, Ignored))
+        Names.push_back(BuiltinName);
+    return Names;
+}
+
+} // namespace vossik

@@ -1,0 +1,223 @@
+// TMorsePlayer: plays one sequence at absolute deadlines on its own thread and cleans up on every way out.
+#include "MorseEngine.h"
+
+#include "CheckedMath.h"
+#include "PlayerTiming.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace vossik {
+namespace {
+
+constexpr std::uint64_t StartupDelayMs = 200;
+// Far deadlines are waited for in steps of a day, so the wait's nanosecond time point never overflows.
+constexpr std::uint64_t MaxWaitStepMs = 24ull * 60 * 60 * 1000;
+constexpr std::uint8_t ProgramChange = 0xC0, NoteOn = 0x90, NoteOff = 0x80;
+
+void CheckMidi(const TMidiOutput& Output, std::uint32_t Code)
+{
+    if (Code == 0)
+        return;
+    if (const auto Text = Output.DescribeError(Code))
+        throw Exception(*Text);
+    throw Exception("MIDI error " + std::to_string(static_cast<std::int32_t>(Code)));
+}
+
+void SendMidi(TMidiOutput& Output, std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2)
+{
+    CheckMidi(Output, Output.SendShort(Status + Data1 * 256u + Data2 * 65536u));
+}
+
+} // namespace
+
+struct TMorsePlayer::TState {
+    TState(const TMorseSequence& Sequence, std::uint8_t Note, std::unique_ptr<TMidiOutput> Output)
+        : FSequence(Sequence), FNote(Note), FOutput(std::move(Output))
+    {
+    }
+
+    const TMorseSequence FSequence;
+    const std::uint8_t FNote;
+    const std::unique_ptr<TMidiOutput> FOutput;
+
+    // The stop request: the flag, then the event. The event is manual-reset, so once set it
+    // ends every later wait at once; the worker checks the flag around every wait, so a stop
+    // is never missed and never waited out.
+    std::atomic<bool> FTerminated{false};
+    std::mutex FStopMutex;
+    std::condition_variable FStopEvent;
+    bool FStopSignalled = false;
+
+    std::atomic<std::int32_t> FLoopEnabled{0};
+    std::atomic<std::int32_t> FDisplayPosition{-1};
+    // Written by the worker only, before it calls the termination handler.
+    std::string FErrorText;
+
+    // Held while the handler runs, so an owner that clears it knows it is not running and never will.
+    std::mutex FHandlerMutex;
+    std::function<void(TMorsePlayer&)> FOnTerminate;
+
+    std::thread FWorker;
+    bool FStarted = false;
+
+    void Execute();
+    bool WaitUntil(std::uint64_t Deadline);
+    void Play();
+
+    // Silences and closes the open output, in that order, on every way out of playback.
+    struct TCleanup {
+        TState& State;
+        ~TCleanup()
+        {
+            State.FDisplayPosition.exchange(-1);
+            State.FOutput->Reset();
+            State.FOutput->Close();
+        }
+    };
+};
+
+// True when Deadline is reached with no stop asked for; false when playback is to stop.
+bool TMorsePlayer::TState::WaitUntil(std::uint64_t Deadline)
+{
+    using namespace std::chrono;
+    for (;;) {
+        if (FTerminated.load())
+            return false;
+        const std::uint64_t Now = PlayerClockMs();
+        if (Deadline <= Now)
+            return true;
+        const steady_clock::time_point Until{milliseconds(Now + std::min(Deadline - Now, MaxWaitStepMs))};
+        std::unique_lock Lock(FStopMutex);
+        if (FStopEvent.wait_until(Lock, Until, [this] { return FStopSignalled; }))
+            return false;
+    }
+}
+
+void TMorsePlayer::TState::Play()
+{
+    CheckMidi(*FOutput, FOutput->Open());
+    TCleanup Cleanup{*this};
+    SendMidi(*FOutput, ProgramChange, MorseProgram, 0);
+    if (!WaitUntil(CheckedAdd(PlayerClockMs(), StartupDelayMs)))
+        return;
+
+    std::uint64_t Origin = PlayerClockMs();
+    bool FirstNote = true;
+    std::int64_t CycleStartTick = 0;
+    const auto Deadline = [&](std::int64_t Ticks) { return TickDeadline(Origin, FSequence.TempoMicroseconds, Ticks); };
+    for (;;) {
+        for (const TMorseNote Item : FSequence.Notes) {
+            const std::int64_t StartTick = CheckedAdd<std::int64_t>(CycleStartTick, Item.StartTick);
+            if (!WaitUntil(Deadline(StartTick)))
+                return;
+            const std::uint64_t NoteSendStarted = PlayerClockMs();
+            SendMidi(*FOutput, NoteOn, FNote, MorseVelocity);
+            FDisplayPosition.exchange(Item.DisplayStart);
+            // Whatever the first send took moves every later deadline, so the first note keeps its length.
+            if (FirstNote) {
+                Origin = CheckedAdd(Origin, CheckedSub(PlayerClockMs(), NoteSendStarted));
+                FirstNote = false;
+            }
+            if (!WaitUntil(Deadline(CheckedAdd<std::int64_t>(StartTick, Item.DurationTicks))))
+                return;
+            SendMidi(*FOutput, NoteOff, FNote, 0);
+            FDisplayPosition.exchange(-1);
+        }
+        if (!WaitUntil(Deadline(CheckedAdd<std::int64_t>(CycleStartTick, FSequence.TotalTicks))))
+            return;
+        if (FLoopEnabled.load() == 0)
+            return;
+        if (!WaitUntil(Deadline(CheckedAdd<std::int64_t>(CycleStartTick, FSequence.LoopTicks))))
+            return;
+        if (FLoopEnabled.load() == 0)
+            return;
+        CycleStartTick = CheckedAdd<std::int64_t>(CycleStartTick, FSequence.LoopTicks);
+        if (FTerminated.load())
+            return;
+    }
+}
+
+void TMorsePlayer::TState::Execute()
+{
+    if (FSequence.Notes.empty())
+        return;
+    // The clean-up has run by the time an error arrives here; only the first error ends playback.
+    try {
+        Play();
+    } catch (const std::exception& Error) {
+        FErrorText = Error.what();
+    }
+}
+
+TMorsePlayer::TMorsePlayer(const TMorseSequence& Sequence, std::uint8_t Note)
+    : TMorsePlayer(Sequence, Note, CreateMidiOutput())
+{
+}
+
+TMorsePlayer::TMorsePlayer(const TMorseSequence& Sequence, std::uint8_t Note, std::unique_ptr<TMidiOutput> Output)
+    : FState(std::make_unique<TState>(Sequence, Note, std::move(Output)))
+{
+}
+
+TMorsePlayer::~TMorsePlayer()
+{
+    Stop();
+    WaitFor();
+}
+
+void TMorsePlayer::Start()
+{
+    if (FState->FStarted)
+        return;
+    FState->FStarted = true;
+    FState->FWorker = std::thread([this] {
+        FState->Execute();
+        std::lock_guard Lock(FState->FHandlerMutex);
+        if (FState->FOnTerminate)
+            FState->FOnTerminate(*this);
+    });
+}
+
+void TMorsePlayer::Stop()
+{
+    FState->FTerminated.store(true);
+    {
+        std::lock_guard Lock(FState->FStopMutex);
+        FState->FStopSignalled = true;
+    }
+    FState->FStopEvent.notify_all();
+}
+
+void TMorsePlayer::WaitFor()
+{
+    if (FState->FWorker.joinable())
+        FState->FWorker.join();
+}
+
+void TMorsePlayer::SetLoopEnabled(bool Enabled)
+{
+    FState->FLoopEnabled.exchange(Enabled ? 1 : 0);
+}
+
+std::int32_t TMorsePlayer::CurrentDisplayPosition() const
+{
+    return FState->FDisplayPosition.load();
+}
+
+const std::string& TMorsePlayer::ErrorText() const
+{
+    return FState->FErrorText;
+}
+
+void TMorsePlayer::SetOnTerminate(std::function<void(TMorsePlayer&)> Handler)
+{
+    std::lock_guard Lock(FState->FHandlerMutex);
+    FState->FOnTerminate = std::move(Handler);
+}
+
+} // namespace vossik

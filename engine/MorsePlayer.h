@@ -23,10 +23,11 @@ public:
     TMorsePlayer(const TMorsePlayer&) = delete;
     TMorsePlayer& operator=(const TMorsePlayer&) = delete;
 
+    // Runs playback on the worker thread; a second call does nothing.
     void Start();
     // Asks the worker to stop; returns at once, any number of times.
     void Stop();
-    // Blocks until the worker has finished (or returns at once if it never started).
+    // Blocks until the worker has finished (or returns at once if it never started); not from the handler.
     void WaitFor();
     void SetLoopEnabled(bool Enabled);
     // DisplayStart of the sounding note, or -1 while nothing sounds.
@@ -34,6 +35,8 @@ public:
     // Empty, or the reason playback ended; read once the worker has finished.
     const std::string& ErrorText() const;
     // Runs on the worker after playback has ended; set before Start, cleared by an owner going away.
+    // Once a call that clears it returns, the handler is not running and will not run; the
+    // handler itself must not call SetOnTerminate, WaitFor or destroy the player.
     void SetOnTerminate(std::function<void(TMorsePlayer&)> Handler);
 
 private:
