@@ -1,10 +1,9 @@
 // Saves a file through a temporary beside it and a rename, so a failed save never damages the old file.
 #include "SafeFileWriter.h"
 
-#include "MorseEngine.h"
+#include "FileError.h"
 
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -17,11 +16,6 @@ namespace vossik {
 namespace fs = std::filesystem;
 
 namespace {
-
-[[noreturn]] void ThrowFileError(const char* Action, const fs::path& Shown, int Error)
-{
-    throw Exception(std::string("Cannot ") + Action + " file \"" + Shown.string() + "\". " + std::strerror(Error));
-}
 
 // Owns an open file descriptor.
 class TFileHandle {
@@ -98,13 +92,6 @@ void WriteAll(int Fd, std::initializer_list<std::string_view> Parts, const fs::p
             Part.remove_prefix(static_cast<std::size_t>(Written));
         }
     }
-}
-
-fs::path FullPath(const fs::path& FileName)
-{
-    std::error_code Error;
-    const fs::path Absolute = fs::absolute(FileName, Error);
-    return Error ? FileName : Absolute.lexically_normal();
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+// UTF-8 input decoded into the UTF-16 text the engine works on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vossik {
+
+// Decodes strict UTF-8 (no overlong forms, no encoded surrogates) and drops a leading byte order mark.
+// Invalid input throws Exception naming the offset of the first bad byte.
+std::u16string DecodeUtf8(std::string_view Bytes);
+
+} // namespace vossik

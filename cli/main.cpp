@@ -1,0 +1,10 @@
+// vossik-cli: converts text to Morse code and MIDI files from a shell.
+#include "CliApp.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    return vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr);
+}
