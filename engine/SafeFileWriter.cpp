@@ -121,6 +121,9 @@ void SaveFileContents(const fs::path& FileName, std::initializer_list<std::strin
         return;
     }
 
+    // A rename would replace a file that the user may not write to; refuse it as opening it would.
+    if (Exists && ::access(Target.c_str(), W_OK) != 0)
+        ThrowFileError("create", Shown, errno);
     TTemporaryFile Temporary(Target, Shown);
     const int Fd = Temporary.Fd();
     if (Exists && ::fchmod(Fd, Old.st_mode & 07777) != 0)

@@ -13,6 +13,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vossik {
@@ -219,6 +220,34 @@ TEST_F(MidiFileWriterTest, ReplacingAFileSwapsItsWholeContentAndKeepsItsPermissi
     EXPECT_EQ(ReadFile(Target), SingleEFile);
     EXPECT_EQ(fs::status(Target).permissions(), fs::perms(0640));
     EXPECT_EQ(Listing(), std::set<std::string>{"song.mid"});
+}
+
+// A file the user may not write to stays as it is, even in a folder where a rename would be allowed.
+TEST_F(MidiFileWriterTest, ReadOnlyFileIsNotReplaced)
+{
+    const fs::path Target = Dir / "locked.mid";
+    WriteFile(Target, "locked");
+    ASSERT_EQ(::chmod(Target.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(Dir.c_str(), 0777), 0);
+    const std::string Expected = "Cannot create file \"" + Target.string() + "\". Permission denied";
+    // Root may write any file, so the save runs as an unprivileged user in a child process.
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            ::_exit(3);
+        try {
+            SaveMorseMidi(Target, SingleE(), 77);
+            ::_exit(1);
+        } catch (const Exception& Error) {
+            ::_exit(Error.what() == Expected ? 0 : 2);
+        }
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "child status " << Status;
+    EXPECT_EQ(ReadText(Target), "locked");
+    EXPECT_EQ(Listing(), std::set<std::string>{"locked.mid"});
 }
 
 TEST_F(MidiFileWriterTest, NewFileGetsTheUsualPermissions)
