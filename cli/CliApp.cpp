@@ -2,6 +2,7 @@
 #include "CliApp.h"
 
 #include "FileError.h"
+#include "LivePlay.h"
 #include "NoteName.h"
 #include "Utf8.h"
 
@@ -169,7 +170,7 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
     App.add_flag("--json", Options.Json, "Print the whole sequence as JSON");
 }
 
-void RunConversion(const TCliOptions& Options, std::istream& In, std::ostream& Out)
+TMorseSequence RunConversion(const TCliOptions& Options, std::istream& In, std::ostream& Out)
 {
     const std::u16string Text = DecodeUtf8(ReadSourceBytes(Options, In));
     if (IsBlank(Text))
@@ -183,6 +184,7 @@ void RunConversion(const TCliOptions& Options, std::istream& In, std::ostream& O
     Out.flush();
     if (!Out)
         throw Exception("Cannot write to the standard output.");
+    return Sequence;
 }
 
 int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream& Out, std::ostream& Err)
@@ -190,6 +192,8 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
     CLI::App App{"", "vossik-cli"};
     TCliOptions Options;
     AddCliOptions(App, Options);
+    TLivePlayOptions Play;
+    AddLivePlayOptions(App, Play);
     try {
         App.parse(ArgCount, Args);
     } catch (const CLI::CallForHelp&) {
@@ -203,7 +207,11 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
         return ExitUsage;
     }
     try {
-        RunConversion(Options, In, Out);
+        if (ListOutputsIfAsked(Play, Out))
+            return ExitOk;
+        const TMorseSequence Sequence = RunConversion(Options, In, Out);
+        if (Play.Play)
+            PlayLive(Sequence, Options.Note, Play, Out);
         return ExitOk;
     } catch (const std::exception& Error) {
         Err << OneLine(Error.what()) << '\n';

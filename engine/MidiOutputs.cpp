@@ -45,7 +45,7 @@ public:
                 Output = CreateBuiltinSynthOutput();
                 Fallback = true;
             } else {
-                return Fail(meNoMatchingOutput, "No MIDI output matches \"" + Name + "\". Run vossik-cli --output list to see the outputs.");
+                return Fail(meNoMatchingOutput, "No MIDI output matches \"" + Name + "\". Run vossik-cli --midi-output list to see the outputs.");
             }
         }
 

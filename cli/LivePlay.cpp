@@ -1,0 +1,132 @@
+// Live play for vossik-cli: the same player as the window's, stopped cleanly by Ctrl+C.
+#include "LivePlay.h"
+
+#include <atomic>
+#include <csignal>
+#include <ostream>
+#include <thread>
+
+namespace vossik {
+namespace {
+
+const char* const ListName = "list";
+
+std::atomic<bool> Interrupted = false;
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler may only touch lock-free atomics");
+
+void OnInterrupt(int)
+{
+    Interrupted = true;
+}
+
+// Routes Ctrl+C to a flag for as long as it lives; the playing loop turns the flag into a stop.
+class TInterruptFlag {
+public:
+    TInterruptFlag()
+    {
+        Interrupted = false;
+        struct sigaction Action {};
+        Action.sa_handler = OnInterrupt;
+        sigemptyset(&Action.sa_mask);
+        sigaction(SIGINT, &Action, &FPrevious);
+    }
+    ~TInterruptFlag() { sigaction(SIGINT, &FPrevious, nullptr); }
+    TInterruptFlag(const TInterruptFlag&) = delete;
+    TInterruptFlag& operator=(const TInterruptFlag&) = delete;
+
+private:
+    struct sigaction FPrevious {};
+};
+
+// Writes the display text up to the sounding symbol, one line per pass.
+class TCodeWriter {
+public:
+    TCodeWriter(const std::u16string& Display, std::ostream& Out) : FDisplay(Display), FOut(Out) {}
+
+    // Position is the player's display position, -1 between notes.
+    void Show(std::int32_t Position)
+    {
+        if (Position < 0) {
+            FBetweenNotes = true;
+            return;
+        }
+        const std::size_t End = static_cast<std::size_t>(Position) + 1;
+        // A note at or before the last one written, after a pause, opens the next pass.
+        if (FBetweenNotes && End <= FWritten)
+            Finish(true);
+        FBetweenNotes = false;
+        Write(End);
+    }
+
+    // Completes the line; a pass that was cut short does not show the code it did not play.
+    void Finish(bool Complete)
+    {
+        if (Complete)
+            Write(FDisplay.size());
+        FOut << '\n';
+        FOut.flush();
+        FWritten = 0;
+    }
+
+private:
+    // The display holds only ASCII; CR LF becomes one newline.
+    void Write(std::size_t End)
+    {
+        for (; FWritten < End; ++FWritten)
+            if (FDisplay[FWritten] != u'\r')
+                FOut << static_cast<char>(FDisplay[FWritten]);
+        FOut.flush();
+    }
+
+    const std::u16string& FDisplay;
+    std::ostream& FOut;
+    std::size_t FWritten = 0;
+    bool FBetweenNotes = false;
+};
+
+} // namespace
+
+void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options)
+{
+    App.add_flag("--play", Options.Play, "Play the code live and write it along as it sounds; Ctrl+C stops");
+    App.add_flag_callback("--loop", [&Options] { Options.Play = Options.Loop = true; }, "Play and repeat until Ctrl+C");
+    App.add_option("--midi-output", Options.Output,
+                   "Play on the MIDI output whose name contains NAME, or on 'builtin'; 'list' lists the outputs")
+        ->option_text("NAME")
+        ->each([&Options](const std::string&) { Options.Play = true; });
+}
+
+bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out)
+{
+    if (Options.Output != ListName)
+        return false;
+    for (const std::string& Name : ListMidiOutputs())
+        Out << Name << '\n';
+    Out.flush();
+    return true;
+}
+
+void PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out)
+{
+    using namespace std::chrono_literals;
+    const TInterruptFlag Interrupt;
+    std::atomic<bool> Finished = false;
+    TMorsePlayer Player(Sequence, Note, CreateMidiOutput(Options.Output));
+    Player.SetLoopEnabled(Options.Loop);
+    Player.SetOnTerminate([&Finished](TMorsePlayer&) { Finished = true; });
+    TCodeWriter Code(Sequence.DisplayText, Out);
+    Player.Start();
+    // The same 15 ms beat as the window's highlight.
+    while (!Finished) {
+        std::this_thread::sleep_for(15ms);
+        if (Interrupted)
+            Player.Stop();
+        Code.Show(Player.CurrentDisplayPosition());
+    }
+    Player.WaitFor();
+    Code.Finish(!Interrupted && Player.ErrorText().empty());
+    if (!Player.ErrorText().empty())
+        throw Exception("Could not play MIDI: " + Player.ErrorText());
+}
+
+} // namespace vossik

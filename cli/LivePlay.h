@@ -1,0 +1,27 @@
+// Live play for vossik-cli: its options, the list of MIDI outputs, and playing a sequence while showing the sounding code.
+#pragma once
+
+#include "MorseEngine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iosfwd>
+#include <string>
+
+namespace vossik {
+
+struct TLivePlayOptions {
+    bool Play = false, Loop = false;
+    std::string Output; // empty: the default output; "list": list the outputs instead
+};
+
+void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options);
+
+// With the output name "list": prints the outputs, one a line, and returns true.
+bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out);
+
+// Plays the sequence to its end, or until Ctrl+C, writing the Morse code along as it sounds.
+// Throws Exception("Could not play MIDI: ...") when playback fails.
+void PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out);
+
+} // namespace vossik
