@@ -63,7 +63,7 @@ std::uint8_t DenominatorPower(std::uint8_t Denominator)
 TByteStream BuildTrack(const TMorseSequence& Sequence, std::uint8_t Note)
 {
     TByteStream Track;
-    Track.reserve(22 + 8 * Sequence.Notes.size());
+    Track.reserve(22 + 14 * Sequence.Notes.size()); // a note takes at most 14 bytes
 
     const std::uint32_t Tempo = Sequence.TempoMicroseconds;
     WriteVLQ(Track, 0);

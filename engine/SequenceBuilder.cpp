@@ -77,6 +77,10 @@ TMorseSequence BuildMorseSequence(std::u16string_view Text, const TMorseSettings
     const auto Map = BuildMorseMap();
     std::vector<TMorseNote>& Notes = Result.Notes;
     std::u16string& Display = Result.DisplayText;
+    // Text averages about three tones and four display units per input unit; reserving that much up
+    // front spares long texts a chain of ever larger reallocations, which dominated the build's cost.
+    Notes.reserve(Text.size() * 3);
+    Display.reserve(Text.size() * 4);
     std::int32_t Position = 0;
     bool AfterChar = false, PendingWord = false, DisplayNeedsSpace = false;
 
