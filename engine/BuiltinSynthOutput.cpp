@@ -50,10 +50,11 @@ public:
         FSettings.reset(new_fluid_settings());
         if (!FSettings)
             return Failed(meSynth, "The built-in synthesizer could not start");
-        if (!FAudioDriver.empty() && fluid_settings_setstr(FSettings.get(), "audio.driver", FAudioDriver.c_str()) != FLUID_OK)
-            return Failed(meAudio, "The built-in synthesizer has no audio driver \"" + FAudioDriver + "\"");
-        if (!FAudioFile.empty() && fluid_settings_setstr(FSettings.get(), "audio.file.name", FAudioFile.c_str()) != FLUID_OK)
-            return Failed(meAudio, "The built-in synthesizer cannot write audio to a file");
+        // An unknown driver is only found out when the audio output is created below.
+        if (!FAudioDriver.empty())
+            fluid_settings_setstr(FSettings.get(), "audio.driver", FAudioDriver.c_str());
+        if (!FAudioFile.empty())
+            fluid_settings_setstr(FSettings.get(), "audio.file.name", FAudioFile.c_str());
         FSynth.reset(new_fluid_synth(FSettings.get()));
         if (!FSynth)
             return Failed(meSynth, "The built-in synthesizer could not start");
@@ -105,7 +106,7 @@ private:
     std::uint32_t Failed(std::uint32_t Code, std::string Reason, const std::string& Advice = {})
     {
         if (!LastFluidError.empty())
-            Reason += " (" + LastFluidError + ")";
+            Reason += " (" + LastFluidError.substr(0, LastFluidError.find_last_not_of('.') + 1) + ")";
         Close();
         return Fail(Code, Reason + "." + (Advice.empty() ? "" : " " + Advice));
     }

@@ -1,0 +1,158 @@
+// The MIDI outputs: the choice by name or VOSSIK_MIDI_OUTPUT, their error texts, and a real MIDI port through JACK.
+#include "PlayerTestKit.h"
+
+#include <RtMidi.h>
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vossik::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Sets an environment variable for one test and puts the old value back.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* Name, const char* Value) : FName(Name)
+    {
+        if (const char* Old = std::getenv(Name))
+            FOld = Old;
+        Value ? setenv(Name, Value, 1) : unsetenv(Name);
+    }
+    ~TScopedEnv() { FOld ? setenv(FName, FOld->c_str(), 1) : unsetenv(FName); }
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
+std::string OpenError(TMidiOutput& Output)
+{
+    const std::uint32_t Code = Output.Open();
+    return Code == 0 ? "opened" : Output.DescribeError(Code).value_or("no text");
+}
+
+TEST(MidiOutputChoice, UnknownNameTellsHowToListTheOutputs)
+{
+    const std::string Expected = "No MIDI output matches \"no-such-synth\". Run vossik-cli --midi-output list to see the outputs.";
+    {
+        const TScopedEnv Env("VOSSIK_MIDI_OUTPUT", nullptr);
+        EXPECT_EQ(OpenError(*CreateMidiOutput("no-such-synth")), Expected) << "named by the caller";
+    }
+    const TScopedEnv Env("VOSSIK_MIDI_OUTPUT", "no-such-synth");
+    EXPECT_EQ(OpenError(*CreateMidiOutput()), Expected) << "named by the environment";
+
+    TMorsePlayer Player(SingleE(), TestKey);
+    Player.Start();
+    Player.WaitFor();
+    EXPECT_EQ(Player.ErrorText(), Expected) << "the player's default output reads the environment when it opens";
+}
+
+TEST(MidiOutputChoice, BuiltinSynthReportsAnAudioDriverItLacks)
+{
+    EXPECT_EQ(OpenError(*CreateBuiltinSynthOutput("no-such-driver")),
+              "The built-in synthesizer could not play through the audio output (Couldn't find the requested audio "
+              "driver 'no-such-driver'). Check that a sound device or sound server is available, or connect a MIDI "
+              "synthesizer.");
+}
+
+TEST(MidiOutputChoice, ListIncludesTheBuiltinSynth)
+{
+    const auto Names = ListMidiOutputs();
+    EXPECT_NE(std::find(Names.begin(), Names.end(), "builtin"), Names.end());
+}
+
+// A JACK server of its own with the dummy driver, and a port on it that records what it
+// receives. The server runs for as long as the fixture and is stopped by its id.
+class JackMidiPort : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A server name of this process's own, so parallel test runs do not meet.
+        const std::string Name = "vossik-tests-" + std::to_string(getpid());
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        setenv("JACK_DEFAULT_SERVER", Name.c_str(), 1);
+        jack_set_error_function([](const char*) {});
+        const char* Args[] = {"jackd", "-r", "-n", Name.c_str(), "-d", "dummy", "-r", "44100", "-p", "256", nullptr};
+        posix_spawn_file_actions_t Quiet;
+        posix_spawn_file_actions_init(&Quiet);
+        posix_spawn_file_actions_addopen(&Quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&Quiet, 2, "/dev/null", O_WRONLY, 0);
+        const int Spawned = posix_spawnp(&FServer, "jackd", &Quiet, nullptr, const_cast<char**>(Args), environ);
+        posix_spawn_file_actions_destroy(&Quiet);
+        ASSERT_EQ(Spawned, 0) << "jackd (package jackd1) could not be started";
+        for (int Try = 0; Try < 100 && !ServerIsUp(); ++Try)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(ServerIsUp()) << "the JACK server did not come up";
+
+        // With JACK, opening a port before the server is up would crash: it is up now.
+        FIn = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "VossikTestSynth");
+        FIn->openVirtualPort("in");
+        FIn->setCallback(
+            [](double, std::vector<unsigned char>* Message, void* Self) {
+                auto& Fixture = *static_cast<JackMidiPort*>(Self);
+                std::lock_guard Lock(Fixture.FMutex);
+                Fixture.FReceived.push_back(*Message);
+            },
+            this);
+    }
+
+    void TearDown() override
+    {
+        FIn.reset();
+        if (FServer > 0) {
+            kill(FServer, SIGTERM);
+            waitpid(FServer, nullptr, 0);
+        }
+        unsetenv("JACK_DEFAULT_SERVER");
+    }
+
+    static bool ServerIsUp()
+    {
+        jack_client_t* Client = jack_client_open("vossik-probe", JackNoStartServer, nullptr);
+        if (Client)
+            jack_client_close(Client);
+        return Client != nullptr;
+    }
+
+    std::vector<std::vector<unsigned char>> Received()
+    {
+        std::lock_guard Lock(FMutex);
+        return FReceived;
+    }
+
+    pid_t FServer = 0;
+    std::unique_ptr<RtMidiIn> FIn;
+    std::mutex FMutex;
+    std::vector<std::vector<unsigned char>> FReceived;
+};
+
+// The port gets the program change, the note, and All Notes Off on every channel before it is closed.
+TEST_F(JackMidiPort, PlayerSendsToThePortNamed)
+{
+    TMorsePlayer Player(SingleE(), TestKey, CreateMidiOutput("vossiktestsynth"));
+    Player.Start();
+    Player.WaitFor();
+    ASSERT_EQ(Player.ErrorText(), "");
+    std::vector<std::vector<unsigned char>> Expected = {{0xC0, 80}, {0x90, TestKey, 100}, {0x80, TestKey, 0}};
+    for (unsigned char Channel = 0; Channel < 16; ++Channel)
+        Expected.push_back({static_cast<unsigned char>(0xB0 | Channel), 123, 0});
+    for (int Try = 0; Try < 100 && Received().size() < Expected.size(); ++Try)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(Received(), Expected);
+}
+
+} // namespace
+} // namespace vossik::testing
