@@ -63,7 +63,8 @@ public:
     {
         if (Complete)
             Write(FDisplay.size());
-        FOut << '\n';
+        if (FWritten > 0)
+            FOut << '\n';
         FOut.flush();
         FWritten = 0;
     }

@@ -3,10 +3,64 @@
 
 #include <RtMidi.h>
 
+#ifdef __LINUX_ALSA__
+#include <alsa/asoundlib.h>
+#endif
+#ifdef __UNIX_JACK__
+#include <jack/jack.h>
+#endif
+
+#include <mutex>
+
 namespace vossik {
 namespace {
 
 const char* const ClientName = "Vossik";
+
+#ifdef __LINUX_ALSA__
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+#ifdef __UNIX_JACK__
+void IgnoreJackMessage(const char*) {}
+#endif
+
+// ALSA and JACK write every failed probe to the terminal; our own texts say what went wrong.
+void QuietenMidiLibraries()
+{
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+#ifdef __LINUX_ALSA__
+        snd_lib_error_set_handler(IgnoreAlsaMessage);
+#endif
+#ifdef __UNIX_JACK__
+        jack_set_error_function(IgnoreJackMessage);
+        jack_set_info_function(IgnoreJackMessage);
+#endif
+    });
+}
+
+// RtMidi prints a warning for an API that cannot start (no ALSA sequencer, no JACK server),
+// so each is asked quietly first.
+bool CanStart(RtMidi::Api Api)
+{
+#ifdef __LINUX_ALSA__
+    if (Api == RtMidi::LINUX_ALSA) {
+        snd_seq_t* Sequencer;
+        if (snd_seq_open(&Sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0)
+            return false;
+        snd_seq_close(Sequencer);
+    }
+#endif
+#ifdef __UNIX_JACK__
+    if (Api == RtMidi::UNIX_JACK) {
+        jack_client_t* Client = jack_client_open(ClientName, JackNoStartServer, nullptr);
+        if (!Client)
+            return false;
+        jack_client_close(Client);
+    }
+#endif
+    return Api != RtMidi::RTMIDI_DUMMY;
+}
 
 // Collects RtMidi's errors and warnings instead of letting it throw or print them.
 struct TRtMidiErrors {
@@ -23,6 +77,11 @@ struct TRtMidiErrors {
 // Constructing an RtMidiOut throws when its API cannot start (no ALSA sequencer).
 std::unique_ptr<RtMidiOut> ConnectRtMidi(RtMidi::Api Api, TRtMidiErrors& Errors)
 {
+    QuietenMidiLibraries();
+    if (!CanStart(Api)) {
+        Errors.Text = RtMidi::getApiDisplayName(Api) + " is not available";
+        return nullptr;
+    }
     try {
         auto Midi = std::make_unique<RtMidiOut>(Api, ClientName);
         Midi->setErrorCallback(&TRtMidiErrors::Collect, &Errors);
