@@ -141,12 +141,20 @@ void TForm1::CreateControls()
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
+    // The fallback fonts may be wider than the designed one; a caption is never cut off.
+    for (QLabel* Label : findChildren<QLabel*>()) {
+        if (Label != LabelTiming && Label != LabelCopyright)
+            FitToText(Label);
+    }
+
     QWidget* const TabOrder[] = {Edit1,        Button1,   BtnPlay, SpinEdit1,     RadioMorse,
                                  RadioMusical, CheckLoop, SpinBPM, SpinBeats,     ComboBeatUnit,
                                  ComboDot,     CheckAlignWords,     MemoMorse};
     for (std::size_t I = 0; I + 1 < std::size(TabOrder); ++I)
         QWidget::setTabOrder(TabOrder[I], TabOrder[I + 1]);
 }
+
+void TForm1::FitToText(QLabel* Label) { Label->resize(Label->sizeHint().width(), Label->height()); }
 
 template <typename TSender, typename TSignal>
 void TForm1::Bind(TSender* Sender, TSignal Signal, void (TForm1::*Handler)(QObject*))
@@ -158,7 +166,9 @@ void TForm1::BindEvents()
 {
     Bind(Edit1, &TInputMemo::Change, &TForm1::Edit1Change);
     Bind(PlaybackTimer, &QTimer::timeout, &TForm1::PlaybackTimerTimer);
+    Bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);
     Bind(BtnPlay, &QPushButton::clicked, &TForm1::BtnPlayClick);
+    Bind(Button2, &QPushButton::clicked, &TForm1::Button2Click);
     Bind(CheckLoop, &QCheckBox::toggled, &TForm1::CheckLoopClick);
     Bind(SpinEdit1, &TSpinEdit::Change, &TForm1::SpinEdit1Change);
     Bind(RadioMorse, &QRadioButton::toggled, &TForm1::SettingsChange);
@@ -233,6 +243,13 @@ TForm1::~TForm1()
 void TForm1::ShowInformation(const QString& Text) { QMessageBox::information(this, windowTitle(), Text); }
 
 void TForm1::ShowError(const QString& Text) { QMessageBox::critical(this, windowTitle(), Text); }
+
+std::optional<QString> TForm1::AskSaveFileName()
+{
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveDialog1->selectedFiles().constFirst();
+}
 
 std::unique_ptr<vossik::TMorsePlayer> TForm1::CreatePlayer(const vossik::TMorseSequence& Sequence, std::uint8_t Note)
 {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -77,8 +78,10 @@ public:
 
     // The commands.
     bool ReadSequence(vossik::TMorseSequence& Sequence);
+    void Button1Click(QObject* Sender);
     void BtnPlayClick(QObject* Sender);
     void CheckLoopClick(QObject* Sender);
+    void Button2Click(QObject* Sender);
     void PlaybackFinished(vossik::TMorsePlayer& Sender);
 
     // The player of the current or the last playback, or none.
@@ -88,6 +91,8 @@ protected:
     // What the window asks of the desktop; tests answer these instead of a user or a sound card.
     virtual void ShowInformation(const QString& Text);
     virtual void ShowError(const QString& Text);
+    // The chosen file name, or nothing when the user cancelled.
+    virtual std::optional<QString> AskSaveFileName();
     virtual std::unique_ptr<vossik::TMorsePlayer> CreatePlayer(const vossik::TMorseSequence& Sequence,
                                                                std::uint8_t Note);
 
@@ -101,6 +106,8 @@ private:
     template <typename TSender, typename TSignal>
     void Bind(TSender* Sender, TSignal Signal, void (TForm1::*Handler)(QObject*));
     std::uint8_t ReadNotePitch();
+    // A label sized to its caption, as labels are unless the layout fixes their size.
+    static void FitToText(QLabel* Label);
 
     std::unique_ptr<vossik::TMorsePlayer> FPlayer;
     bool FClosing = false;

@@ -65,7 +65,11 @@ void TForm1::SettingsChange(QObject*)
     }
 }
 
-void TForm1::SpinEdit1Change(QObject*) { Label3->setText(GetNoteName(SpinEdit1->value())); }
+void TForm1::SpinEdit1Change(QObject*)
+{
+    Label3->setText(GetNoteName(SpinEdit1->value()));
+    FitToText(Label3);
+}
 
 QString TForm1::GetNoteName(int MidiNote)
 {

@@ -4,12 +4,16 @@
 #include "RecordingMidiOutput.h"
 #include "Unit1.h"
 
+#include <QLineEdit>
 #include <QString>
+#include <QTest>
 
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 struct TShownMessage {
@@ -66,19 +70,55 @@ public:
     // Prepares each new output (failures, gates) before the player gets it.
     std::function<void(vossik::testing::TRecordingMidiOutput&)> SetUpOutput;
     int PlayersCreated = 0;
+    // Runs as a message is shown, to look at the window at that moment.
+    std::function<void()> OnMessage;
+    // What the save dialog answers; nothing means the user cancels.
+    std::optional<QString> SaveAnswer;
+    int SaveAsked = 0;
+    // Creating a player fails with this error when set.
+    std::optional<std::string> PlayerFailure;
 
 protected:
-    void ShowInformation(const QString& Text) override { Messages->push_back({false, Text}); }
-    void ShowError(const QString& Text) override { Messages->push_back({true, Text}); }
+    void ShowInformation(const QString& Text) override { Record({false, Text}); }
+    void ShowError(const QString& Text) override { Record({true, Text}); }
+
+    std::optional<QString> AskSaveFileName() override
+    {
+        ++SaveAsked;
+        return SaveAnswer;
+    }
 
     std::unique_ptr<vossik::TMorsePlayer> CreatePlayer(const vossik::TMorseSequence& Sequence,
                                                        std::uint8_t Note) override
     {
         ++PlayersCreated;
+        if (PlayerFailure)
+            throw std::runtime_error(*PlayerFailure);
         Recording = std::make_shared<vossik::testing::TMidiRecording>();
         auto Output = std::make_unique<vossik::testing::TRecordingMidiOutput>(Recording);
         if (SetUpOutput)
             SetUpOutput(*Output);
         return std::make_unique<vossik::TMorsePlayer>(Sequence, Note, std::move(Output));
     }
+
+private:
+    void Record(TShownMessage Message)
+    {
+        Messages->push_back(std::move(Message));
+        if (OnMessage)
+            OnMessage();
+    }
 };
+
+// The text field inside a spin edit, where the user types.
+inline QLineEdit* EditOf(const TSpinEdit* SpinEdit) { return SpinEdit->findChild<QLineEdit*>(); }
+
+// A window shown offscreen, as a user would first see it.
+inline std::unique_ptr<TTestForm> ShownForm()
+{
+    auto Form = std::make_unique<TTestForm>();
+    Form->show();
+    if (!QTest::qWaitForWindowExposed(Form.get()))
+        qFatal("the window was not exposed");
+    return Form;
+}

@@ -27,15 +27,6 @@ QSet<QString> Threads()
     return QSet<QString>(Ids.cbegin(), Ids.cend());
 }
 
-std::unique_ptr<TTestForm> ShownForm()
-{
-    auto Form = std::make_unique<TTestForm>();
-    Form->show();
-    if (!QTest::qWaitForWindowExposed(Form.get()))
-        qFatal("the window was not exposed");
-    return Form;
-}
-
 QString DisplayOf(const QString& Text)
 {
     return QString::fromStdU16String(vossik::BuildMorseSequence(Text.toStdU16String()).DisplayText);

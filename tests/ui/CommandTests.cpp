@@ -1,0 +1,296 @@
+// The commands offscreen: Save to MIDI read back by midicsv, Play/Stop and looping on a recording output, failures, the self-test.
+#include "TestForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using vossik::testing::TMidiCall;
+
+namespace {
+
+constexpr std::uint32_t NoteOnStatus = 0x90;
+
+// The file as midicsv, an independent reader, lists it.
+QString Midicsv(const QString& FileName)
+{
+    QProcess Process;
+    Process.start(QStringLiteral("midicsv"), {FileName});
+    if (!Process.waitForFinished(10000) || Process.exitCode() != 0)
+        return QStringLiteral("midicsv failed: ") + QString::fromLocal8Bit(Process.readAllStandardError());
+    return QString::fromLocal8Bit(Process.readAllStandardOutput());
+}
+
+QStringList NoteOnKeys(const QString& Csv)
+{
+    QStringList Keys;
+    static const QRegularExpression NoteOn(QStringLiteral(R"(Note_on_c, 0, (\d+), 100)"));
+    for (auto Match = NoteOn.globalMatch(Csv); Match.hasNext();)
+        Keys << Match.next().captured(1);
+    return Keys;
+}
+
+int NoteOns(const vossik::testing::TMidiRecording& Recording)
+{
+    const auto Events = Recording.Events();
+    return int(std::count_if(Events.cbegin(), Events.cend(), [](const auto& Event) {
+        return Event.Call == TMidiCall::Send && (Event.Message & 0xF0) == NoteOnStatus;
+    }));
+}
+
+void SetMusical(TTestForm& Form, const QString& Bpm)
+{
+    Form.RadioMusical->click();
+    EditOf(Form.SpinBPM)->setText(Bpm);
+}
+
+bool IsIdle(const TTestForm& Form)
+{
+    return Form.BtnPlay->text() == QStringLiteral("Play") && Form.BtnPlay->isEnabled() && !Form.Edit1->isReadOnly() &&
+           Form.SpinEdit1->isEnabled() && Form.RadioMorse->isEnabled() && Form.RadioMusical->isEnabled() &&
+           !Form.PlaybackTimer->isActive();
+}
+
+} // namespace
+
+class TCommandTests : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void rejectedInput_data()
+    {
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Bpm"); // empty: Morse mode
+        QTest::addColumn<QString>("Expected");
+        const QString NoText = QStringLiteral("Enter text to encode.");
+        QTest::newRow("blanks and line breaks") << " \t\r\n \n" << "" << NoText;
+        QTest::newRow("nothing in the table")
+            << QStringLiteral("你好") << ""
+            << QStringLiteral("No supported characters. Use Latin or Russian letters, digits or punctuation.");
+        QTest::newRow("Musical with an empty BPM") << "SOS" << "-" << QStringLiteral("Enter a BPM between 20 and 300.");
+        QTest::newRow("Musical with BPM out of range") << "SOS" << "400"
+                                                       << QStringLiteral("BPM must be between 20 and 300.");
+    }
+
+    void rejectedInput()
+    {
+        QFETCH(QString, Text);
+        QFETCH(QString, Bpm);
+        QFETCH(QString, Expected);
+        for (const bool Save : {true, false}) {
+            const auto Form = ShownForm();
+            Form->Edit1->setPlainText(Text);
+            if (!Bpm.isEmpty())
+                SetMusical(*Form, Bpm == QStringLiteral("-") ? QString() : Bpm);
+            Form->SaveAnswer = QStringLiteral("/tmp/never-written.mid");
+            (Save ? Form->Button1 : Form->BtnPlay)->click();
+            QCOMPARE(*Form->Messages, (std::vector<TShownMessage>{{false, Expected}}));
+            QCOMPARE(Form->SaveAsked, 0);
+            QCOMPARE(Form->PlayersCreated, 0);
+            QVERIFY(IsIdle(*Form));
+        }
+    }
+
+    void saveWritesAFileMidicsvReads()
+    {
+        QTemporaryDir Dir;
+        const auto Form = ShownForm();
+        Form->Edit1->setPlainText(QStringLiteral("SOS"));
+        SetMusical(*Form, QStringLiteral("90"));
+        EditOf(Form->SpinBeats)->setText(QStringLiteral("6"));
+        Form->ComboBeatUnit->setCurrentIndex(2);
+        Form->SpinEdit1->setValue(60);
+        Form->SaveAnswer = Dir.filePath(QStringLiteral("sos.mid"));
+        Form->Button1->click();
+        QCOMPARE(*Form->Messages, (std::vector<TShownMessage>{{false, "Saved: " + Dir.filePath("sos.mid")}}));
+
+        const QString Csv = Midicsv(Dir.filePath(QStringLiteral("sos.mid")));
+        QVERIFY2(Csv.contains(QStringLiteral("Header, 0, 1, 480")), qPrintable(Csv));
+        QVERIFY2(Csv.contains(QStringLiteral("Tempo, 666666")), qPrintable(Csv));
+        QVERIFY2(Csv.contains(QStringLiteral("Time_signature, 6, 3,")), qPrintable(Csv));
+        QVERIFY2(Csv.contains(QStringLiteral("Program_c, 0, 80")), qPrintable(Csv));
+        QCOMPARE(NoteOnKeys(Csv), QStringList(9, QStringLiteral("60")));
+    }
+
+    // A pitch typed beyond the range and not yet clamped reaches the file as the nearer bound.
+    void savedPitchIsClampedToTheRange_data()
+    {
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<QString>("Key");
+        QTest::newRow("above the range") << "200" << "108";
+        QTest::newRow("above a byte") << "333" << "108";
+        QTest::newRow("below the range") << "-5" << "21";
+        QTest::newRow("empty field") << "" << "21";
+    }
+
+    void savedPitchIsClampedToTheRange()
+    {
+        QFETCH(QString, Typed);
+        QFETCH(QString, Key);
+        QTemporaryDir Dir;
+        const auto Form = ShownForm();
+        Form->Edit1->setPlainText(QStringLiteral("E"));
+        EditOf(Form->SpinEdit1)->setText(Typed);
+        Form->SaveAnswer = Dir.filePath(QStringLiteral("e.mid"));
+        Form->Button1->click();
+        QCOMPARE(NoteOnKeys(Midicsv(Dir.filePath(QStringLiteral("e.mid")))), QStringList{Key});
+    }
+
+    void saveCancelledShowsNothing()
+    {
+        const auto Form = ShownForm();
+        Form->Button1->click();
+        QCOMPARE(Form->SaveAsked, 1);
+        QVERIFY(Form->Messages->empty());
+    }
+
+    void saveToAnUnwritablePlace()
+    {
+        QTemporaryDir Dir;
+        const auto Form = ShownForm();
+        Form->SaveAnswer = QStringLiteral("/nonexistent-folder/sos.mid");
+        Form->Button1->click();
+        QCOMPARE(Form->Messages->size(), std::size_t(1));
+        QVERIFY(Form->Messages->front().Error);
+        QVERIFY2(Form->Messages->front().Text.startsWith(QStringLiteral("Could not save MIDI: ")) &&
+                     Form->Messages->front().Text.size() > 21,
+                 qPrintable(Form->Messages->front().Text));
+        // The window stays usable.
+        Form->SaveAnswer = Dir.filePath(QStringLiteral("sos.mid"));
+        Form->Button1->click();
+        QCOMPARE(Form->Messages->back(), (TShownMessage{false, "Saved: " + Dir.filePath("sos.mid")}));
+    }
+
+    void playThenStop()
+    {
+        const auto Form = ShownForm();
+        Form->Edit1->setPlainText(QStringLiteral("SOS"));
+        SetMusical(*Form, QStringLiteral("120"));
+        Form->CheckLoop->setChecked(true);
+        Form->BtnPlay->click();
+        // Playing: only Stop, Save and the loop box are live.
+        QCOMPARE(Form->BtnPlay->text(), QStringLiteral("Stop"));
+        QVERIFY(Form->BtnPlay->isEnabled());
+        QVERIFY(Form->Edit1->isReadOnly());
+        QVERIFY(!Form->SpinEdit1->isEnabled());
+        QVERIFY(!Form->RadioMorse->isEnabled() && !Form->RadioMusical->isEnabled() && !Form->GroupMusic->isEnabled());
+        QVERIFY(Form->Button1->isEnabled() && Form->CheckLoop->isEnabled());
+        QVERIFY(Form->PlaybackTimer->isActive());
+        QVERIFY(Form->Recording->WaitForEvents(3, std::chrono::seconds(5)));
+
+        Form->BtnPlay->click();
+        QCOMPARE(Form->BtnPlay->text(), QStringLiteral("Stop"));
+        QVERIFY(!Form->BtnPlay->isEnabled());
+        QTRY_VERIFY(IsIdle(*Form));
+        QVERIFY(Form->GroupMusic->isEnabled()); // Musical is selected
+        QCOMPARE(Form->Recording->Events().back().Call, TMidiCall::Close);
+        QVERIFY(Form->Messages->empty());
+    }
+
+    void singlePassReturnsToIdleByItself()
+    {
+        const auto Form = ShownForm();
+        Form->Edit1->setPlainText(QStringLiteral("E"));
+        Form->BtnPlay->click();
+        QTRY_VERIFY_WITH_TIMEOUT(IsIdle(*Form), 5000);
+        QVERIFY(!Form->GroupMusic->isEnabled()); // Morse is selected
+        QCOMPARE(NoteOns(*Form->Recording), 1);
+        QVERIFY(Form->Messages->empty());
+    }
+
+    void loopSwitchedOnThenOffDuringPlayback()
+    {
+        const auto Form = ShownForm();
+        Form->Edit1->setPlainText(QStringLiteral("E"));
+        Form->BtnPlay->click();
+        Form->CheckLoop->setChecked(true); // during the first pass: it repeats
+        QTRY_VERIFY_WITH_TIMEOUT(NoteOns(*Form->Recording) >= 2, 5000);
+        Form->CheckLoop->setChecked(false); // during a later pass: that pass is the last
+        QTRY_VERIFY_WITH_TIMEOUT(IsIdle(*Form), 5000);
+        QVERIFY(NoteOns(*Form->Recording) <= 3);
+        QVERIFY(Form->Messages->empty());
+    }
+
+    void outputThatCannotBeOpened()
+    {
+        const auto Form = ShownForm();
+        Form->SetUpOutput = [](vossik::testing::TRecordingMidiOutput& Output) {
+            Output.FailOpen(2).Describe(2, "No MIDI output is connected.");
+        };
+        bool IdleAtMessage = false;
+        Form->OnMessage = [&] { IdleAtMessage = IsIdle(*Form); };
+        Form->Edit1->setPlainText(QStringLiteral("E"));
+        Form->BtnPlay->click();
+        QTRY_COMPARE(Form->Messages->size(), std::size_t(1));
+        QCOMPARE(Form->Messages->front(), (TShownMessage{true, "Could not play MIDI: No MIDI output is connected."}));
+        QVERIFY(IdleAtMessage); // the controls were restored first
+    }
+
+    void playAfterAFinishedPlaybackFreesTheOldPlayerFirst()
+    {
+        const auto Form = ShownForm();
+        Form->Edit1->setPlainText(QStringLiteral("E"));
+        Form->BtnPlay->click();
+        QTRY_VERIFY_WITH_TIMEOUT(IsIdle(*Form), 5000);
+        QVERIFY(Form->Player());
+        Form->Edit1->clear();
+        Form->BtnPlay->click();
+        QCOMPARE(Form->Messages->back(), (TShownMessage{false, "Enter text to encode."}));
+        QVERIFY(!Form->Player());
+
+        Form->Edit1->setPlainText(QStringLiteral("T"));
+        Form->BtnPlay->click();
+        QCOMPARE(Form->PlayersCreated, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(IsIdle(*Form), 5000);
+        QCOMPARE(NoteOns(*Form->Recording), 1);
+    }
+
+    void saveDuringPlaybackSavesWhatPlays()
+    {
+        QTemporaryDir Dir;
+        const auto Form = ShownForm();
+        Form->Edit1->setPlainText(QStringLiteral("SOS"));
+        SetMusical(*Form, QStringLiteral("90"));
+        Form->SpinEdit1->setValue(60);
+        Form->CheckLoop->setChecked(true);
+        Form->BtnPlay->click();
+        Form->SaveAnswer = Dir.filePath(QStringLiteral("playing.mid"));
+        Form->Button1->click();
+        QCOMPARE(*Form->Messages, (std::vector<TShownMessage>{{false, "Saved: " + Dir.filePath("playing.mid")}}));
+        QCOMPARE(Form->BtnPlay->text(), QStringLiteral("Stop"));
+        const QString Csv = Midicsv(Dir.filePath(QStringLiteral("playing.mid")));
+        QVERIFY(Csv.contains(QStringLiteral("Tempo, 666666")));
+        QCOMPARE(NoteOnKeys(Csv), QStringList(9, QStringLiteral("60")));
+        Form->BtnPlay->click();
+        QTRY_VERIFY(IsIdle(*Form));
+    }
+
+    void errorWhilePreparingPlaybackIsShownAndLeavesTheWindowIdle()
+    {
+        const auto Form = ShownForm();
+        Form->PlayerFailure = "The player could not start.";
+        Form->BtnPlay->click();
+        QCOMPARE(*Form->Messages, (std::vector<TShownMessage>{{true, "The player could not start."}}));
+        QVERIFY(IsIdle(*Form));
+        QVERIFY(!Form->Player());
+    }
+
+    void selfTestPasses()
+    {
+        const auto Form = ShownForm();
+        Form->Button2->click(); // invisible, but it works when invoked
+        QVERIFY(!Form->Button2->isVisible());
+        QCOMPARE(*Form->Messages, (std::vector<TShownMessage>{{false, "Latin and Russian case normalization: OK"}}));
+    }
+};
+
+QTEST_MAIN(TCommandTests)
+#include "CommandTests.moc"
