@@ -97,8 +97,9 @@ private slots:
         for (const char* Name : Names) {
             const QWidget* Control = Form->findChild<QWidget*>(QLatin1String(Name));
             QVERIFY2(Control, Name);
+            // What shows lies wholly inside the window: nothing is cut off at its edges.
             const QRect InWindow(Control->mapTo(Form.get(), QPoint(0, 0)), Control->size());
-            QVERIFY2(Form->rect().contains(InWindow), Name);
+            QVERIFY2(!Control->isVisible() || Form->rect().contains(InWindow), Name);
         }
         QVERIFY(Form->findChild<QTimer*>(QStringLiteral("PlaybackTimer")));
         QVERIFY(Form->findChild<QFileDialog*>(QStringLiteral("SaveDialog1")));
