@@ -25,7 +25,9 @@ double Percentile(std::vector<double> Values, double Fraction)
 
 int main()
 {
-    const TMorseSequence Sequence = BuildMorseSequence(u"PARIS SOS");
+    // The densest timing the program offers (300 BPM, a dot of 1/32: 25 ms), for many messages.
+    const TMorseSequence Sequence =
+        BuildMorseSequence(u"PARIS SOS", TMorseSettings{TMorseMode::mmMusical, 300, 4, 4, 32, false});
     const auto Recording = std::make_shared<TMidiRecording>();
     {
         TMorsePlayer Player(Sequence, 72, std::make_unique<TRecordingMidiOutput>(Recording));
