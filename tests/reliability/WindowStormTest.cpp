@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <random>
@@ -29,6 +29,22 @@ QSet<QString> Threads()
 {
     const QStringList Ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     return QSet<QString>(Ids.cbegin(), Ids.cend());
+}
+
+QString ThreadName(const QString& Id)
+{
+    QFile Comm(QStringLiteral("/proc/self/task/%1/comm").arg(Id));
+    return Comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(Comm.readAll()).trimmed() : QString();
+}
+
+// The threads that appeared since Before, less Qt's pool threads, which idle on after their work.
+QStringList NewThreads(const QSet<QString>& Before)
+{
+    QStringList Left;
+    for (const QString& Id : Threads() - Before)
+        if (const QString Name = ThreadName(Id); Name != QStringLiteral("Thread (pooled)"))
+            Left << Id + u':' + Name;
+    return Left;
 }
 
 // Random text as a user might type or paste it: letters of both alphabets, digits, punctuation,
@@ -233,9 +249,8 @@ private slots:
         // Only the files the user asked for: no temporary file stays behind.
         for (const QString& Name : QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden))
             QVERIFY2(Name.startsWith(QStringLiteral("song")) && Name.endsWith(QStringLiteral(".mid")), qPrintable(Name));
-        // Qt's own pool threads idle on after their work; ours must all be gone.
-        QThreadPool::globalInstance()->waitForDone();
-        QCOMPARE(Threads(), ThreadsBefore);
+        const QStringList Left = NewThreads(ThreadsBefore);
+        QVERIFY2(Left.isEmpty(), qPrintable(QStringLiteral("threads left: ") + Left.join(u' ')));
         qInfo("%d steps, %zu playbacks (%d on failing outputs), %d files saved, %zu messages shown", StormSteps,
               Recordings.size(), FailedOutputs, Saved, Messages->size());
     }
