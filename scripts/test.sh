@@ -24,12 +24,12 @@ grep -E '^(stat::|Done|INFO: seed corpus)|ERROR|SUMMARY|broken promise' "$work/f
 if [ "$status" -ne 0 ]; then tail -n 60 "$work/fuzz.log"; exit "$status"; fi
 
 stage "Playback tests under ThreadSanitizer"
-VOSSIK_TARGETS="player_tests ui_window_tests ui_command_tests window_storm_tests" \
+VOSSIK_TARGETS="player_tests ui_window_tests ui_command_tests window_reliability_tests" \
   scripts/build.sh tsan -DVOSSIK_SANITIZE=thread
 ctest --test-dir build/tsan --output-on-failure -R '^player\.' -E '^player\.BuiltinSynth\.'
 # The window tests run midicsv from a threaded process, which TSan allows only when told to.
 TSAN_OPTIONS="die_after_fork=0 suppressions=$PWD/tests/ui/tsan.supp" \
-  ctest --test-dir build/tsan --output-on-failure -R '^(ui_window_tests|ui_command_tests|window_storm_tests)$'
+  ctest --test-dir build/tsan --output-on-failure -R '^(ui_window_tests|ui_command_tests|window_reliability_tests)$'
 
 stage "Every test under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh asan -DVOSSIK_SANITIZE=address,undefined

@@ -1,4 +1,4 @@
-// A storm of random user actions on the real window, offscreen, with playback on recording outputs: after every step the controls must agree with the playback state, and at the end no thread and no sounding note may be left.
+// The real window offscreen under faults of its MIDI output and a storm of random user actions: the controls must always agree with the playback state, and no thread and no sounding note may be left.
 #include "TestForm.h"
 
 #include <QCheckBox>
@@ -149,7 +149,7 @@ void CheckNoNoteLeftSounding(const TMidiRecording& Recording)
             Sounding = false;
         else if (Event.Call == TMidiCall::Send && Event.Result == 0 && (Event.Message & 0xF0) == 0x90)
             Sounding = true;
-        else if (Event.Call == TMidiCall::Send && (Event.Message & 0xF0) == 0x80)
+        else if (Event.Call == TMidiCall::Send && Event.Result == 0 && (Event.Message & 0xF0) == 0x80)
             Sounding = false;
     }
     QVERIFY(!Sounding);
@@ -162,10 +162,48 @@ void CheckNoNoteLeftSounding(const TMidiRecording& Recording)
 
 } // namespace
 
-class TWindowStorm : public QObject {
+class TWindowReliability : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    // An output that fails part-way, or disappears while a note sounds, ends playback with its
+    // reason; the window returns to idle and the output is still reset and closed.
+    void failingOutputEndsPlaybackCleanly_data()
+    {
+        QTest::addColumn<int>("FailingSend");
+        QTest::addColumn<QString>("Description");
+        QTest::addColumn<QString>("Shown");
+        const QString Gone = QStringLiteral("The MIDI port was disconnected.");
+        QTest::newRow("program change") << 1 << Gone << Gone;
+        QTest::newRow("first note on") << 2 << Gone << Gone;
+        QTest::newRow("gone while the first note sounds") << 3 << Gone << Gone;
+        QTest::newRow("gone while the last note sounds") << 5 << Gone << Gone;
+        QTest::newRow("a code without a text") << 4 << QString() << QStringLiteral("MIDI error 11");
+    }
+
+    void failingOutputEndsPlaybackCleanly()
+    {
+        QFETCH(int, FailingSend);
+        QFETCH(QString, Description);
+        QFETCH(QString, Shown);
+        auto Form = ShownForm();
+        Form->Edit1->setPlainText(QStringLiteral("EE"));
+        Form->SetUpOutput = [&](vossik::testing::TRecordingMidiOutput& Output) {
+            Output.FailSend(FailingSend, 11);
+            if (!Description.isEmpty())
+                Output.Describe(11, Description.toStdString());
+        };
+        QTest::mouseClick(Form->BtnPlay, Qt::LeftButton);
+        CheckControlsAgree(*Form, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Form->BtnPlay->text(), QStringLiteral("Play"), 5000);
+        CheckControlsAgree(*Form, 1);
+        QCOMPARE(*Form->Messages, (std::vector<TShownMessage>{{true, QStringLiteral("Could not play MIDI: ") + Shown}}));
+        CheckNoNoteLeftSounding(*Form->Recording);
+        const auto Events = Form->Recording->Events();
+        QCOMPARE(std::count_if(Events.begin(), Events.end(), [](const auto& E) { return E.Call == TMidiCall::Send; }),
+                 FailingSend);
+    }
 
     void randomStepsKeepTheWindowConsistent()
     {
@@ -256,5 +294,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TWindowStorm)
-#include "WindowStormTest.moc"
+QTEST_MAIN(TWindowReliability)
+#include "WindowReliabilityTest.moc"
