@@ -170,7 +170,7 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
     App.add_flag("--json", Options.Json, "Print the whole sequence as JSON");
 }
 
-TMorseSequence RunConversion(const TCliOptions& Options, std::istream& In, std::ostream& Out)
+TMorseSequence RunConversion(const TCliOptions& Options, std::istream& In)
 {
     const std::u16string Text = DecodeUtf8(ReadSourceBytes(Options, In));
     if (IsBlank(Text))
@@ -180,11 +180,15 @@ TMorseSequence RunConversion(const TCliOptions& Options, std::istream& In, std::
         throw Exception("No supported characters. Use Latin or Russian letters, digits or punctuation.");
     if (!Options.OutputFile.empty())
         SaveMorseMidi(Options.OutputFile, Sequence, Options.Note);
+    return Sequence;
+}
+
+void PrintSequence(const TCliOptions& Options, const TMorseSequence& Sequence, std::ostream& Out)
+{
     Out << (Options.Json ? SequenceJson(Sequence).dump() : DisplayLines(Sequence.DisplayText)) << '\n';
     Out.flush();
     if (!Out)
         throw Exception("Cannot write to the standard output.");
-    return Sequence;
 }
 
 int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream& Out, std::ostream& Err)
@@ -209,7 +213,10 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
     try {
         if (ListOutputsIfAsked(Play, Out))
             return ExitOk;
-        const TMorseSequence Sequence = RunConversion(Options, In, Out);
+        const TMorseSequence Sequence = RunConversion(Options, In);
+        // Live play writes the code along as it sounds, so it is not printed before as well.
+        if (!Play.Play || Options.Json)
+            PrintSequence(Options, Sequence, Out);
         if (Play.Play)
             PlayLive(Sequence, Options.Note, Play, Out);
         return ExitOk;

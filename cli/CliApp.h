@@ -26,9 +26,12 @@ struct TCliOptions {
 // Declares the options on App; parsing fills Options. Further commands add their options beside these.
 void AddCliOptions(CLI::App& App, TCliOptions& Options);
 
-// Reads the text, builds the sequence, saves the file if asked, prints the result and returns the sequence.
+// Reads the text, builds the sequence, saves the file if asked and returns the sequence.
 // Throws Exception with a message for the user; writes nothing when it throws.
-TMorseSequence RunConversion(const TCliOptions& Options, std::istream& In, std::ostream& Out);
+TMorseSequence RunConversion(const TCliOptions& Options, std::istream& In);
+
+// Prints the sequence: its display as lines, or all of it as JSON.
+void PrintSequence(const TCliOptions& Options, const TMorseSequence& Sequence, std::ostream& Out);
 
 // The whole command with its arguments (Args[0] is the program name): parses, converts and reports
 // every error as one line on Err. Returns the exit status.
