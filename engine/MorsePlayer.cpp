@@ -11,6 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace vossik {
 namespace {
 
@@ -146,6 +150,11 @@ void TMorsePlayer::TState::Execute()
 {
     if (FSequence.Notes.empty())
         return;
+#ifdef __linux__
+    // The fine timer resolution of playback: by default Linux may wake a timed wait up to 50 us
+    // late to save power; a slack of 1 ns makes every deadline as punctual as the system can be.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+#endif
     // The clean-up has run by the time an error arrives here; only the first error ends playback.
     try {
         Play();
