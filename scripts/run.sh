@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh release
+VOSSIK_TARGETS="vossik vossik-cli" scripts/build.sh release
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: Vossik's window needs one. Without it, use build/release/cli/vossik-cli --help." >&2
   exit 1
