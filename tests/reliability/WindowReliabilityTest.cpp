@@ -25,12 +25,6 @@ namespace {
 constexpr int StormSteps = 3000;
 constexpr unsigned StormSeed = 20261216;
 
-QSet<QString> Threads()
-{
-    const QStringList Ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return QSet<QString>(Ids.cbegin(), Ids.cend());
-}
-
 QString ThreadName(const QString& Id)
 {
     QFile Comm(QStringLiteral("/proc/self/task/%1/comm").arg(Id));

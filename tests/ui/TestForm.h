@@ -4,7 +4,9 @@
 #include "RecordingMidiOutput.h"
 #include "Unit1.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QSet>
 #include <QString>
 #include <QTest>
 
@@ -112,6 +114,13 @@ private:
 
 // The text field inside a spin edit, where the user types.
 inline QLineEdit* EditOf(const TSpinEdit* SpinEdit) { return SpinEdit->findChild<QLineEdit*>(); }
+
+// The ids of this process's threads.
+inline QSet<QString> Threads()
+{
+    const QStringList Ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(Ids.cbegin(), Ids.cend());
+}
 
 // A window shown offscreen, as a user would first see it.
 inline std::unique_ptr<TTestForm> ShownForm()

@@ -20,13 +20,6 @@ namespace {
 
 const QString MorseTimingLine = QStringLiteral("Dot: 66.7 ms   |   Dash: 200.0 ms   |   Word gap: at least 466.7 ms");
 
-// The ids of this process's threads.
-QSet<QString> Threads()
-{
-    const QStringList Ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return QSet<QString>(Ids.cbegin(), Ids.cend());
-}
-
 QString DisplayOf(const QString& Text)
 {
     return QString::fromStdU16String(vossik::BuildMorseSequence(Text.toStdU16String()).DisplayText);
