@@ -4,8 +4,18 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char* argv[])
 {
+#ifdef Q_OS_LINUX
+    // Without a display Qt would abort with a crash; say what to do instead.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fputs("No display found: Vossik's window needs one. Without it, use vossik-cli (vossik-cli --help).\n", stderr);
+        return 1;
+    }
+#endif
     QApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("Vossik"));
     Application.setWindowIcon(VossikIcon());
