@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
 #ifdef Q_OS_LINUX
     // Without a display Qt would abort with a crash; say what to do instead.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::fputs("No display found: Vossik's window needs one. Without it, use vossik-cli (vossik-cli --help).\n", stderr);
+        std::fputs("No display found: Vossik's window needs one. Without it, use vossik-cli: vossik-cli --help lists what it does.\n", stderr);
         return 1;
     }
 #endif
