@@ -85,24 +85,8 @@ void Type(QWidget* Widget, const QString& Text)
 // The controls' look must match the playback state: idle or finished, or playing or stopping.
 void CheckControlsAgree(TTestForm& Form, int Step)
 {
-    const bool Busy = Form.BtnPlay->text() == QStringLiteral("Stop");
     const QByteArray Where = "step " + QByteArray::number(Step);
-    if (Busy) {
-        QVERIFY2(Form.Player() != nullptr, Where);
-        QVERIFY2(Form.Edit1->isReadOnly(), Where);
-        QVERIFY2(!Form.SpinEdit1->isEnabled(), Where);
-        QVERIFY2(!Form.RadioMorse->isEnabled() && !Form.RadioMusical->isEnabled(), Where);
-        QVERIFY2(!Form.GroupMusic->isEnabled(), Where);
-        QVERIFY2(Form.PlaybackTimer->isActive(), Where);
-    } else {
-        QCOMPARE(Form.BtnPlay->text(), QStringLiteral("Play"));
-        QVERIFY2(Form.BtnPlay->isEnabled(), Where);
-        QVERIFY2(!Form.Edit1->isReadOnly(), Where);
-        QVERIFY2(Form.SpinEdit1->isEnabled(), Where);
-        QVERIFY2(Form.RadioMorse->isEnabled() && Form.RadioMusical->isEnabled(), Where);
-        QCOMPARE(Form.GroupMusic->isEnabled(), Form.RadioMusical->isChecked());
-        QVERIFY2(!Form.PlaybackTimer->isActive(), Where);
-    }
+    QVERIFY2(HasIdleLook(Form) || HasPlayingLook(Form), Where);
     QVERIFY2(Form.Button1->isEnabled() && Form.CheckLoop->isEnabled(), Where);
     QVERIFY2(Form.Edit1->toPlainText().size() <= 10000, Where);
 }

@@ -51,13 +51,6 @@ void SetMusical(TTestForm& Form, const QString& Bpm)
     EditOf(Form.SpinBPM)->setText(Bpm);
 }
 
-bool IsIdle(const TTestForm& Form)
-{
-    return Form.BtnPlay->text() == QStringLiteral("Play") && Form.BtnPlay->isEnabled() && !Form.Edit1->isReadOnly() &&
-           Form.SpinEdit1->isEnabled() && Form.RadioMorse->isEnabled() && Form.RadioMusical->isEnabled() &&
-           !Form.PlaybackTimer->isActive();
-}
-
 } // namespace
 
 class TCommandTests : public QObject {
@@ -95,7 +88,7 @@ private slots:
             QCOMPARE(*Form->Messages, (std::vector<TShownMessage>{{false, Expected}}));
             QCOMPARE(Form->SaveAsked, 0);
             QCOMPARE(Form->PlayersCreated, 0);
-            QVERIFY(IsIdle(*Form));
+            QVERIFY(HasIdleLook(*Form));
         }
     }
 
@@ -189,7 +182,7 @@ private slots:
         Form->BtnPlay->click();
         QCOMPARE(Form->BtnPlay->text(), QStringLiteral("Stop"));
         QVERIFY(!Form->BtnPlay->isEnabled());
-        QTRY_VERIFY(IsIdle(*Form));
+        QTRY_VERIFY(HasIdleLook(*Form));
         QVERIFY(Form->GroupMusic->isEnabled()); // Musical is selected
         QCOMPARE(Form->Recording->Events().back().Call, TMidiCall::Close);
         QVERIFY(Form->Messages->empty());
@@ -200,7 +193,7 @@ private slots:
         const auto Form = ShownForm();
         Form->Edit1->setPlainText(QStringLiteral("E"));
         Form->BtnPlay->click();
-        QTRY_VERIFY_WITH_TIMEOUT(IsIdle(*Form), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(HasIdleLook(*Form), 5000);
         QVERIFY(!Form->GroupMusic->isEnabled()); // Morse is selected
         QCOMPARE(NoteOns(*Form->Recording), 1);
         QVERIFY(Form->Messages->empty());
@@ -214,7 +207,7 @@ private slots:
         Form->CheckLoop->setChecked(true); // during the first pass: it repeats
         QTRY_VERIFY_WITH_TIMEOUT(NoteOns(*Form->Recording) >= 2, 5000);
         Form->CheckLoop->setChecked(false); // during a later pass: that pass is the last
-        QTRY_VERIFY_WITH_TIMEOUT(IsIdle(*Form), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(HasIdleLook(*Form), 5000);
         QVERIFY(NoteOns(*Form->Recording) <= 3);
         QVERIFY(Form->Messages->empty());
     }
@@ -226,7 +219,7 @@ private slots:
             Output.FailOpen(2).Describe(2, "No MIDI output is connected.");
         };
         bool IdleAtMessage = false;
-        Form->OnMessage = [&] { IdleAtMessage = IsIdle(*Form); };
+        Form->OnMessage = [&] { IdleAtMessage = HasIdleLook(*Form); };
         Form->Edit1->setPlainText(QStringLiteral("E"));
         Form->BtnPlay->click();
         QTRY_COMPARE(Form->Messages->size(), std::size_t(1));
@@ -239,7 +232,7 @@ private slots:
         const auto Form = ShownForm();
         Form->Edit1->setPlainText(QStringLiteral("E"));
         Form->BtnPlay->click();
-        QTRY_VERIFY_WITH_TIMEOUT(IsIdle(*Form), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(HasIdleLook(*Form), 5000);
         QVERIFY(Form->Player());
         Form->Edit1->clear();
         Form->BtnPlay->click();
@@ -249,7 +242,7 @@ private slots:
         Form->Edit1->setPlainText(QStringLiteral("T"));
         Form->BtnPlay->click();
         QCOMPARE(Form->PlayersCreated, 2);
-        QTRY_VERIFY_WITH_TIMEOUT(IsIdle(*Form), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(HasIdleLook(*Form), 5000);
         QCOMPARE(NoteOns(*Form->Recording), 1);
     }
 
@@ -270,7 +263,7 @@ private slots:
         QVERIFY(Csv.contains(QStringLiteral("Tempo, 666666")));
         QCOMPARE(NoteOnKeys(Csv), QStringList(9, QStringLiteral("60")));
         Form->BtnPlay->click();
-        QTRY_VERIFY(IsIdle(*Form));
+        QTRY_VERIFY(HasIdleLook(*Form));
     }
 
     void errorWhilePreparingPlaybackIsShownAndLeavesTheWindowIdle()
@@ -279,7 +272,7 @@ private slots:
         Form->PlayerFailure = "The player could not start.";
         Form->BtnPlay->click();
         QCOMPARE(*Form->Messages, (std::vector<TShownMessage>{{true, "The player could not start."}}));
-        QVERIFY(IsIdle(*Form));
+        QVERIFY(HasIdleLook(*Form));
         QVERIFY(!Form->Player());
     }
 

@@ -5,10 +5,14 @@
 #include "Unit1.h"
 
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 
 #include <condition_variable>
 #include <functional>
@@ -114,6 +118,23 @@ private:
 
 // The text field inside a spin edit, where the user types.
 inline QLineEdit* EditOf(const TSpinEdit* SpinEdit) { return SpinEdit->findChild<QLineEdit*>(); }
+
+// The controls as they look while idle or finished: Play offered, everything editable, the
+// Musical group enabled only in Musical mode, the highlight timer off.
+inline bool HasIdleLook(const TTestForm& Form)
+{
+    return Form.BtnPlay->text() == QStringLiteral("Play") && Form.BtnPlay->isEnabled() && !Form.Edit1->isReadOnly() &&
+           Form.SpinEdit1->isEnabled() && Form.RadioMorse->isEnabled() && Form.RadioMusical->isEnabled() &&
+           Form.GroupMusic->isEnabled() == Form.RadioMusical->isChecked() && !Form.PlaybackTimer->isActive();
+}
+
+// The controls as they look while playing or stopping: Stop shown, input locked, timer on.
+inline bool HasPlayingLook(const TTestForm& Form)
+{
+    return Form.BtnPlay->text() == QStringLiteral("Stop") && Form.Player() != nullptr && Form.Edit1->isReadOnly() &&
+           !Form.SpinEdit1->isEnabled() && !Form.RadioMorse->isEnabled() && !Form.RadioMusical->isEnabled() &&
+           !Form.GroupMusic->isEnabled() && Form.PlaybackTimer->isActive();
+}
 
 // The ids of this process's threads.
 inline QSet<QString> Threads()
