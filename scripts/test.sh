@@ -38,4 +38,5 @@ ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   ctest --test-dir build/asan --output-on-failure -j2
 
 stage "Debian package: built, unpacked and checked"
-scripts/check-package.sh "$(scripts/package.sh | tail -n 1)"
+scripts/package.sh
+scripts/check-package.sh build/package/vossik_*_amd64.deb
