@@ -8,5 +8,5 @@ void DescribeStartOptions(QCommandLineParser& Parser);
 
 // Prints the help or the version and exits when either was asked for; otherwise returns, and
 // the caller checks the whole command line with Parser.process once the application exists.
-// Needs no application object, so it works with no display.
+// Needs no display.
 void AnswerHelpOrVersion(QCommandLineParser& Parser, int argc, char* argv[]);

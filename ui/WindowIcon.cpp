@@ -1,10 +1,13 @@
 // The program's icon, in the six sizes a desktop asks for, from the PNGs compiled into the program.
 #include "WindowIcon.h"
 
+#include <QDir>
+
 QIcon VossikIcon()
 {
+    // The build compiles in one PNG per size, so the icon has exactly the sizes it rendered.
     QIcon Icon;
-    for (const int Size : {16, 32, 48, 64, 128, 256})
-        Icon.addFile(QStringLiteral(":/icons/%1.png").arg(Size), QSize(Size, Size));
+    for (const QFileInfo& Png : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        Icon.addFile(Png.filePath());
     return Icon;
 }
