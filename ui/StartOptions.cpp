@@ -6,8 +6,8 @@
 
 void DescribeStartOptions(QCommandLineParser& Parser)
 {
+    // No display name: Qt would append it to the window's title.
     QGuiApplication::setApplicationName(QStringLiteral("vossik"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vossik"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VOSSIK_VERSION));
     // Desktops match the window to its menu entry and icon through this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vossik.Vossik"));
