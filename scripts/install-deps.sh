@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
   midicsv jackd1 xvfb xauth
+  librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db imagemagick xdotool
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Vossik needs, builds everything and runs every test: the plain build, the engine
 # fuzzer for a minute, the playback tests under ThreadSanitizer, and the whole suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or sanitizer report fails the run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Debian package's checks. Any failure or
+# sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -35,3 +36,7 @@ stage "Every test under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh asan -DVOSSIK_SANITIZE=address,undefined
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   ctest --test-dir build/asan --output-on-failure -j2
+
+stage "Debian package: built, unpacked and checked"
+scripts/package.sh
+scripts/check-package.sh build/package/vossik_*_amd64.deb

@@ -60,7 +60,7 @@ QFont FontOf(const QStringList& Families, int PixelSize, QFont::StyleHint Hint)
 TForm1::TForm1() : QWidget(nullptr)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Vossik 1.2"));
+    setWindowTitle(QStringLiteral("Vossik " VOSSIK_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(VossikIcon());

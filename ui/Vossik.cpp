@@ -1,4 +1,5 @@
 // The program's entry: the application object, the one main window and the event loop.
+#include "StartOptions.h"
 #include "Unit1.h"
 #include "WindowIcon.h"
 
@@ -9,6 +10,9 @@
 
 int main(int argc, char* argv[])
 {
+    QCommandLineParser Parser;
+    DescribeStartOptions(Parser);
+    AnswerHelpOrVersion(Parser, argc, argv);
 #ifdef Q_OS_LINUX
     // Without a display Qt would abort with a crash; say what to do instead.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -17,7 +21,7 @@ int main(int argc, char* argv[])
     }
 #endif
     QApplication Application(argc, argv);
-    Application.setApplicationName(QStringLiteral("Vossik"));
+    Parser.process(Application);
     Application.setWindowIcon(VossikIcon());
     TForm1 Form1;
     Form1.show();
