@@ -60,6 +60,9 @@ TFluidFileRenderer::TFluidFileRenderer(const std::string& FileType, std::int32_t
         fluid_settings_setstr(Settings, "player.timing-source", "sample") == FLUID_OK &&
         // Resetting the synthesizer at the end of the track would cut off the last note's release.
         fluid_settings_setint(Settings, "player.reset-synth", 0) == FLUID_OK &&
+        // FluidSynth's default gain of 0.2 leaves room for many voices at once; Morse sounds one note at a
+        // time, which at that gain would peak near -30 dBFS.
+        fluid_settings_setnum(Settings, "synth.gain", 1.0) == FLUID_OK &&
         fluid_settings_setint(Settings, "synth.reverb.active", 0) == FLUID_OK &&
         fluid_settings_setint(Settings, "synth.chorus.active", 0) == FLUID_OK;
     if (Set)

@@ -70,6 +70,7 @@ fs::path SoundFontPath(const TAudioSettings& Settings)
 
 void CheckSoundFont(const fs::path& SoundFont)
 {
+    const TFluidLogCapture Log;
     const int Fd = ::open(SoundFont.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0)
         throw Exception("Cannot read the SoundFont \"" + SoundFont.string() + "\". " + std::strerror(errno) +
