@@ -55,7 +55,7 @@ TFluidFileRenderer::TFluidFileRenderer(const std::string& FileType, std::int32_t
         fluid_settings_setstr(Settings, "audio.file.name", Path.c_str()) == FLUID_OK &&
         fluid_settings_setstr(Settings, "audio.file.type", FileType.c_str()) == FLUID_OK &&
         fluid_settings_setstr(Settings, "audio.file.format", "s16") == FLUID_OK &&
-        fluid_settings_setint(Settings, "audio.period-size", BlockFrames) == FLUID_OK &&
+        fluid_settings_setint(Settings, "audio.period-size", PeriodFrames) == FLUID_OK &&
         // The player follows the rendered samples, not the wall clock, so every render is the same.
         fluid_settings_setstr(Settings, "player.timing-source", "sample") == FLUID_OK &&
         // Resetting the synthesizer at the end of the track would cut off the last note's release.

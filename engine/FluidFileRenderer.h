@@ -37,17 +37,20 @@ template <typename T>
 using TFluidPtr = std::unique_ptr<T, TFluidDeleter>;
 
 // A synthesizer that renders into the file at Path, of FluidSynth's file type FileType, in stereo
-// 16-bit samples at SampleRate, one 64-sample block at a time; effects are off so silence stays silent.
+// 16-bit samples at SampleRate, one period of frames at a time; effects are off so silence stays silent.
 class TFluidFileRenderer {
 public:
-    static constexpr int BlockFrames = 64;
+    // FluidSynth starts and stops notes on its own 64-frame blocks whatever the period, so the period only
+    // sets how finely a render can end. Calls of 64 frames cost five times as much as calls of 1024;
+    // beyond 2048 the synthesizer's buffers split calls and the samples change.
+    static constexpr int PeriodFrames = 1024;
 
     // Throws Exception, with FluidSynth's reason from Log, when FluidSynth cannot open the file so.
     TFluidFileRenderer(const std::string& FileType, std::int32_t SampleRate, const std::filesystem::path& Path,
                        TFluidLogCapture& Log);
     fluid_synth_t* Synth() const { return FSynth.get(); }
-    // Renders and writes one block; false when the write failed.
-    bool ProcessBlock() { return fluid_file_renderer_process_block(FRenderer.get()) == FLUID_OK; }
+    // Renders and writes one period; false when the write failed.
+    bool ProcessPeriod() { return fluid_file_renderer_process_block(FRenderer.get()) == FLUID_OK; }
     // Closes the file, which finishes its header and encoding; returns FluidSynth's complaint, empty if none.
     std::string Close(TFluidLogCapture& Log);
 

@@ -87,11 +87,11 @@ std::uint64_t SequenceFrames(const TMorseSequence& Sequence, std::int32_t Sample
     return static_cast<std::uint64_t>(std::ceil(Seconds * SampleRate));
 }
 
-// The most frames a render can take: the sequence, the player's millisecond clock and the block that
-// notices the end, and the longest release tail.
+// The most frames a render can take: the sequence, the player's millisecond clock and the periods that
+// notice the end, and the longest release tail.
 std::uint64_t MaxRenderFrames(const TMorseSequence& Sequence, std::int32_t SampleRate)
 {
-    return SequenceFrames(Sequence, SampleRate) + SampleRate / 1000 + 2 * TFluidFileRenderer::BlockFrames +
+    return SequenceFrames(Sequence, SampleRate) + SampleRate / 1000 + 2 * TFluidFileRenderer::PeriodFrames +
            static_cast<std::uint64_t>(MaxReleaseSeconds * SampleRate);
 }
 
@@ -144,23 +144,23 @@ void Render(const TAudioJob& Job, const TMorseSequence& Sequence, const TAudioSe
 
     const std::uint64_t Expected = std::max<std::uint64_t>(SequenceFrames(Sequence, Settings.SampleRate), 1);
     const std::uint64_t MaxTail = static_cast<std::uint64_t>(MaxReleaseSeconds * Settings.SampleRate);
-    // About 20 progress reports a second at a hundred times real time.
-    const std::uint64_t ReportEvery = 1024;
-    std::uint64_t Blocks = 0, TailFrames = 0;
-    const auto WriteBlock = [&] {
-        if (!Renderer.ProcessBlock())
+    // A report for every 64 periods, about 1.5 seconds of audio at 44100 Hz.
+    const std::uint64_t ReportEvery = 64;
+    std::uint64_t Periods = 0, TailFrames = 0;
+    const auto WritePeriod = [&] {
+        if (!Renderer.ProcessPeriod())
             throw Exception("Cannot write file \"" + Shown.string() + "\". " + Log.Take() + ".");
-        if (++Blocks % ReportEvery == 0 && Progress &&
-            !Progress(std::min(1.0, double(Blocks * TFluidFileRenderer::BlockFrames) / double(Expected))))
+        if (++Periods % ReportEvery == 0 && Progress &&
+            !Progress(std::min(1.0, double(Periods * TFluidFileRenderer::PeriodFrames) / double(Expected))))
             throw EAudioStopped("Rendering stopped; \"" + Shown.string() + "\" was not written.");
     };
     // The player keeps its status at playing for a while after the end of the track, so its position tells
     // when the track is over; it loads the MIDI data with the first block.
     do
-        WriteBlock();
+        WritePeriod();
     while (fluid_player_get_current_tick(Player.get()) < fluid_player_get_total_ticks(Player.get()));
-    for (; fluid_synth_get_active_voice_count(Synth) > 0 && TailFrames < MaxTail; TailFrames += TFluidFileRenderer::BlockFrames)
-        WriteBlock();
+    for (; fluid_synth_get_active_voice_count(Synth) > 0 && TailFrames < MaxTail; TailFrames += TFluidFileRenderer::PeriodFrames)
+        WritePeriod();
 
     Player.reset();
     const std::string Complaint = Renderer.Close(Log);

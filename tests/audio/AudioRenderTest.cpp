@@ -149,10 +149,10 @@ TEST_P(AudioFormatTest, TonesSoundWhereTheSequencePutsThemWithSilenceBetween)
     }
     EXPECT_EQ(Audio.Peak(Audio.Frames() - Rate / 10, Audio.Frames()), 0);
 
-    // The track's trailing gap outlasts the release, so the file ends with the track.
+    // The track's trailing gap outlasts the release, so the file ends with the track, give or take 50 ms.
     const double TrackEnd = FrameOf(Sequence.TotalTicks, Sequence, Rate);
     EXPECT_GE(Audio.Frames(), TrackEnd);
-    EXPECT_LE(Audio.Frames(), TrackEnd + Late);
+    EXPECT_LE(Audio.Frames(), TrackEnd + Rate / 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, AudioFormatTest, testing::Values("wav", "flac"));
