@@ -7,6 +7,7 @@
 #include "SafeFileWriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -106,6 +107,18 @@ void CheckWavSize(const TMorseSequence& Sequence, std::int32_t SampleRate)
     }
 }
 
+// FluidSynth's reason, when it gave one, in brackets after a message.
+std::string Because(const std::string& Reason)
+{
+    return Reason.empty() ? "" : " (" + Reason + ")";
+}
+
+// Cannot write file "<full path>". <FluidSynth's reason>.
+[[noreturn]] void ThrowWriteError(const fs::path& Shown, const std::string& Reason)
+{
+    throw Exception("Cannot write file \"" + Shown.string() + "\"." + (Reason.empty() ? "" : " " + Reason + "."));
+}
+
 // What a render needs, found by the checks.
 struct TAudioJob {
     std::string FileType;
@@ -135,12 +148,12 @@ void Render(const TAudioJob& Job, const TMorseSequence& Sequence, const TAudioSe
     TFluidFileRenderer Renderer(Job.FileType, Settings.SampleRate, Path, Log);
     fluid_synth_t* Synth = Renderer.Synth();
     if (fluid_synth_sfload(Synth, Job.SoundFont.c_str(), 1) == FLUID_FAILED)
-        throw Exception("FluidSynth could not load the SoundFont \"" + Job.SoundFont.string() + "\" (" + Log.Take() + ").");
+        throw Exception("FluidSynth could not load the SoundFont \"" + Job.SoundFont.string() + "\"" + Because(Log.Take()) + ".");
     // The player is deleted before the synthesizer it plays into.
     TFluidPtr<fluid_player_t> Player(new_fluid_player(Synth));
     if (!Player || fluid_player_add_mem(Player.get(), Job.Midi.data(), Job.Midi.size()) != FLUID_OK ||
         fluid_player_play(Player.get()) != FLUID_OK)
-        throw Exception("FluidSynth could not play the MIDI data (" + Log.Take() + ").");
+        throw Exception("FluidSynth could not play the MIDI data" + Because(Log.Take()) + ".");
 
     const std::uint64_t Expected = std::max<std::uint64_t>(SequenceFrames(Sequence, Settings.SampleRate), 1);
     const std::uint64_t MaxTail = static_cast<std::uint64_t>(MaxReleaseSeconds * Settings.SampleRate);
@@ -149,13 +162,13 @@ void Render(const TAudioJob& Job, const TMorseSequence& Sequence, const TAudioSe
     std::uint64_t Periods = 0, TailFrames = 0;
     const auto WritePeriod = [&] {
         if (!Renderer.ProcessPeriod())
-            throw Exception("Cannot write file \"" + Shown.string() + "\". " + Log.Take() + ".");
+            ThrowWriteError(Shown, Log.Take());
         if (++Periods % ReportEvery == 0 && Progress &&
             !Progress(std::min(1.0, double(Periods * TFluidFileRenderer::PeriodFrames) / double(Expected))))
             throw EAudioStopped("Rendering stopped; \"" + Shown.string() + "\" was not written.");
     };
     // The player keeps its status at playing for a while after the end of the track, so its position tells
-    // when the track is over; it loads the MIDI data with the first block.
+    // when the track is over; it loads the MIDI data with the first period.
     do
         WritePeriod();
     while (fluid_player_get_current_tick(Player.get()) < fluid_player_get_total_ticks(Player.get()));
@@ -165,7 +178,7 @@ void Render(const TAudioJob& Job, const TMorseSequence& Sequence, const TAudioSe
     Player.reset();
     const std::string Complaint = Renderer.Close(Log);
     if (!Complaint.empty())
-        throw Exception("Cannot write file \"" + Shown.string() + "\". " + Complaint + ".");
+        ThrowWriteError(Shown, Complaint);
     if (Progress)
         Progress(1.0);
 }

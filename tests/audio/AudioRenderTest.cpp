@@ -257,6 +257,7 @@ TEST_F(AudioTest, InterruptedWriteKeepsTheOldFile)
     ::setrlimit(RLIMIT_FSIZE, &Old);
     std::signal(SIGXFSZ, PreviousHandler);
     EXPECT_EQ(Message.rfind("Cannot write file \"" + Target.string() + "\". ", 0), 0u) << Message;
+    EXPECT_NE(Message.find("File too large"), std::string::npos) << Message;
     EXPECT_EQ(ReadText(Target), "previous");
     EXPECT_EQ(Listing(), std::set<std::string>{"sos.flac"});
 }
