@@ -1,4 +1,4 @@
-// The Vossik engine's one public header: shared types, the sequence builder, the MIDI file writer and the player.
+// The Vossik engine's one public header: shared types, the sequence builder, speed and decoding, the MIDI file writer and the player.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 namespace vossik {
 
 inline constexpr int MorseWPM = 18, MidiBPM = 120, MidiPPQ = 480, MorseVelocity = 100, MorseProgram = 80;
+// The Morse-mode speeds a user can choose, in words per minute.
+inline constexpr int MinMorseWPM = 5, MaxMorseWPM = 60;
 
 enum class TMorseMode : std::uint8_t { mmMorse = 0, mmMusical = 1 };
 
@@ -63,6 +65,37 @@ std::unordered_map<char16_t, std::string> BuildMorseMap();
 TMorseSettings DefaultMorseSettings();
 TMorseSequence BuildMorseSequence(std::u16string_view Text);
 TMorseSequence BuildMorseSequence(std::u16string_view Text, const TMorseSettings& Settings);
+
+// Morse-mode speed: the microseconds per quarter note that make a dot last 1200/WPM ms, for 5 to 60 WPM.
+std::uint32_t MorseTempoForWPM(std::int32_t WPM);
+// Farnsworth spacing of a Morse-mode sequence: characters stay at CharacterWPM while the gaps between
+// characters and words stretch so the text runs at OverallWPM (5 up to CharacterWPM). Only note starts,
+// TotalTicks and LoopTicks change; the tempo is the caller's (MorseTempoForWPM(CharacterWPM)).
+TMorseSequence FarnsworthSpacing(const TMorseSequence& Sequence, std::int32_t CharacterWPM, std::int32_t OverallWPM);
+
+// Which letter a code that Latin and Russian letters share decodes to.
+enum class TMorseAlphabet : std::uint8_t { maLatin = 0, maRussian = 1 };
+
+// A code in decoded Morse that no character has; Line and Column count from 1, Column in characters.
+struct TUnknownMorseCode {
+    std::int32_t Line, Column;
+    std::u16string Code;
+};
+
+struct TDecodedMorse {
+    std::u16string Text;
+    std::vector<TUnknownMorseCode> Unknown;
+};
+
+// Reads Morse back into text with the encoder's table: dots (also "·" and "•") and dashes (also "_", "−"
+// and "—"), one blank between letters, "/" or two blanks or more between words (one space each), line
+// breaks (CR LF, CR or LF) kept as LF. An unknown code becomes "?" and is listed.
+TDecodedMorse DecodeMorse(std::u16string_view Morse, TMorseAlphabet Alphabet = TMorseAlphabet::maLatin);
+// The message for an unknown code: Unknown Morse code "<code>" at line <n>, column <m>.
+std::string UnknownMorseCodeMessage(const TUnknownMorseCode& Unknown);
+
+// The complete Standard MIDI File of the sequence, as SaveMorseMidi writes it.
+std::string MorseMidiBytes(const TMorseSequence& Sequence, std::uint8_t Note);
 void SaveMorseMidi(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note);
 
 } // namespace vossik

@@ -94,9 +94,10 @@ void WriteAll(int Fd, std::initializer_list<std::string_view> Parts, const fs::p
     }
 }
 
-} // namespace
+// Writes the new content through Write, given the open file, its path and the path shown in messages.
+using TContentWriter = std::function<void(int Fd, const fs::path& Path, const fs::path& Shown)>;
 
-void SaveFileContents(const fs::path& FileName, std::initializer_list<std::string_view> Parts)
+void SaveFile(const fs::path& FileName, const TContentWriter& Write)
 {
     const fs::path Shown = FullPath(FileName);
     // Saving through a symbolic link updates the file it points to and keeps the link.
@@ -115,7 +116,7 @@ void SaveFileContents(const fs::path& FileName, std::initializer_list<std::strin
         TFileHandle File(::open(Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (File.Get() < 0)
             ThrowFileError("create", Shown, errno);
-        WriteAll(File.Get(), Parts, Shown);
+        Write(File.Get(), Target, Shown);
         if (File.Close() != 0)
             ThrowFileError("write", Shown, errno);
         return;
@@ -128,12 +129,25 @@ void SaveFileContents(const fs::path& FileName, std::initializer_list<std::strin
     const int Fd = Temporary.Fd();
     if (Exists && ::fchmod(Fd, Old.st_mode & 07777) != 0)
         ThrowFileError("create", Shown, errno);
-    WriteAll(Fd, Parts, Shown);
+    Write(Fd, Temporary.Path(), Shown);
+    // The descriptor reaches the same file as any other writer's, so this flushes their data too.
     if (::fsync(Fd) != 0 || Temporary.Close() != 0)
         ThrowFileError("write", Shown, errno);
     if (::rename(Temporary.Path().c_str(), Target.c_str()) != 0)
         ThrowFileError("create", Shown, errno);
     Temporary.MarkRenamed();
+}
+
+} // namespace
+
+void SaveFileContents(const fs::path& FileName, std::initializer_list<std::string_view> Parts)
+{
+    SaveFile(FileName, [&](int Fd, const fs::path&, const fs::path& Shown) { WriteAll(Fd, Parts, Shown); });
+}
+
+void SaveFileThrough(const fs::path& FileName, const std::function<void(const fs::path& Path)>& Write)
+{
+    SaveFile(FileName, [&](int, const fs::path& Path, const fs::path&) { Write(Path); });
 }
 
 } // namespace vossik
