@@ -110,23 +110,29 @@ TByteStream BuildTrack(const TMorseSequence& Sequence, std::uint8_t Note)
 
 } // namespace
 
-void SaveMorseMidi(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note)
+std::string BuildMorseMidi(const TMorseSequence& Sequence, std::uint8_t Note)
 {
     // A key above 127 would be read as a status byte and corrupt the file.
     if (Note > 127)
         throw ERangeError("MIDI note must be between 0 and 127.");
     const TByteStream Track = BuildTrack(Sequence, Note);
 
-    TByteStream Header;
-    WriteTag(Header, "MThd");
-    WriteBE32(Header, 6);
-    WriteBE16(Header, 0); // format 0
-    WriteBE16(Header, 1); // one track
-    WriteBE16(Header, MidiPPQ);
-    WriteTag(Header, "MTrk");
-    WriteBE32(Header, CheckedCast<std::uint32_t>(Track.size()));
+    TByteStream File;
+    File.reserve(22 + Track.size());
+    WriteTag(File, "MThd");
+    WriteBE32(File, 6);
+    WriteBE16(File, 0); // format 0
+    WriteBE16(File, 1); // one track
+    WriteBE16(File, MidiPPQ);
+    WriteTag(File, "MTrk");
+    WriteBE32(File, CheckedCast<std::uint32_t>(Track.size()));
+    File += Track;
+    return File;
+}
 
-    SaveFileContents(FileName, {Header, Track});
+void SaveMorseMidi(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note)
+{
+    SaveFileContents(FileName, {BuildMorseMidi(Sequence, Note)});
 }
 
 } // namespace vossik

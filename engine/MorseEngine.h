@@ -13,6 +13,11 @@ namespace vossik {
 
 inline constexpr int MorseWPM = 18, MidiBPM = 120, MidiPPQ = 480, MorseVelocity = 100, MorseProgram = 80;
 
+// The longest text, in UTF-16 code units, that builds under any accepted settings. Ticks are signed
+// 32-bit, and at worst a unit costs half a bar of 16/2: a one-letter word and its gap take a whole bar
+// at dot 1/8 with words on bar lines. Some longer texts build too, but only this length is promised.
+inline constexpr std::int32_t MaxMorseTextLength = 250000;
+
 enum class TMorseMode : std::uint8_t { mmMorse = 0, mmMusical = 1 };
 
 struct TMorseSettings {
@@ -63,6 +68,8 @@ std::unordered_map<char16_t, std::string> BuildMorseMap();
 TMorseSettings DefaultMorseSettings();
 TMorseSequence BuildMorseSequence(std::u16string_view Text);
 TMorseSequence BuildMorseSequence(std::u16string_view Text, const TMorseSettings& Settings);
+// The Standard MIDI File of the sequence, as bytes; SaveMorseMidi writes exactly these.
+std::string BuildMorseMidi(const TMorseSequence& Sequence, std::uint8_t Note);
 void SaveMorseMidi(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note);
 
 } // namespace vossik
