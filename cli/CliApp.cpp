@@ -32,7 +32,8 @@ CLI::Option* AddParsedOption(CLI::App& App, const std::string& Name, std::option
         std::move(Description));
 }
 
-const CLI::Validator FileName(
+// An empty file name is a mistake in the command line, never the current folder or a standard stream.
+const CLI::Validator NonEmptyFileName(
     [](const std::string& Name) { return Name.empty() ? std::string("The file name is empty.") : std::string(); }, "");
 
 // The same test as the window's: nothing but blanks, line breaks and control characters.
@@ -162,12 +163,12 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
     App.add_option("-i,--input", Options.InputFile,
                    "Read the text from FILE (- for standard input): UTF-8, or UTF-16 with a byte order mark")
         ->option_text("FILE")
-        ->check(FileName)
+        ->check(NonEmptyFileName)
         ->excludes(Text);
     App.add_option("-o,--output", Options.OutputFile,
                    "Write a Standard MIDI File (- for standard output, which then holds only the file)")
         ->option_text("FILE.mid")
-        ->check(FileName);
+        ->check(NonEmptyFileName);
 
     auto* Musical = App.add_flag_callback("--musical", [&Settings] { Settings.Mode = TMorseMode::mmMusical; },
                                           "Musical mode (default: Morse mode, 18 WPM)");

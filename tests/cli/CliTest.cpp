@@ -159,7 +159,8 @@ const TErrorCase ErrorCases[] = {
      "--meter: Write the time signature as B/D, such as 4/4 or 6/8."},
     {"DotOfTwoSixteenths", {"--musical", "--dot", "2/16", "SOS"}, "", ExitUsage,
      "--dot: Give the dot length as 8, 16 or 32, or as 1/8, 1/16 or 1/32."},
-    {"UnpairedSurrogateInUtf16", {}, std::string("\xFE\xFF\0S\xDC\0", 6), ExitFailure, "The text is not valid UTF-16 (byte 5)."},
+    {"UnpairedSurrogateInUtf16", {}, std::string("\xFE\xFF\0S\xDC\0", 6), ExitFailure,
+     "The text is not valid UTF-16 (byte 5)."},
     {"UnknownOption", {"--loud", "SOS"}, "", ExitUsage, "The following argument was not expected: --loud"},
     {"TextAndInputFile", {"-i", "x.txt", "SOS"}, "", ExitUsage, "TEXT excludes --input"},
     {"MissingInputFile", {"-i", "/no/such/text.txt"}, "", ExitFailure,
@@ -330,11 +331,11 @@ const char* const PlayOnNullSoundCard = "ALSA_CONFIG_PATH=null.conf VOSSIK_MIDI_
 struct TShellCase {
     const char* Name;
     std::string Command;
-    std::string Input = "";                              // standard input
-    std::map<std::string, std::string> Given = {};      // files in the folder before the run
+    std::string Input = "";                         // standard input
+    std::map<std::string, std::string> Given = {};   // files in the folder before the run
     int Status = ExitOk;
     testing::Matcher<const std::string&> Out = "", Err = "";
-    std::map<std::string, std::string> Written = {};    // new files, as midicsv lists them
+    std::map<std::string, std::string> Written = {}; // new files, as midicsv lists them
 };
 
 void PrintTo(const TShellCase& Case, std::ostream* Out)
@@ -370,8 +371,11 @@ const TShellCase ShellCases[] = {
             "a file name.\r\n"},
     {.Name = "DashOutputRefusesJson", .Command = "vossik-cli -o - --json SOS", .Status = ExitUsage,
      .Err = "--json and -o - both write to standard output; choose one.\n"},
-    {.Name = "DashOutputSendsTheLiveCodeToStandardError", .Command = PlayOnNullSoundCard + std::string("vossik-cli -o - --play E > e.mid"),
-     .Given = NullSoundCard, .Err = ".\n", .Written = {{"e.mid", ECsv}}},
+    {.Name = "DashOutputSendsTheLiveCodeToStandardError",
+     .Command = PlayOnNullSoundCard + std::string("vossik-cli -o - --play E > e.mid"),
+     .Given = NullSoundCard,
+     .Err = ".\n",
+     .Written = {{"e.mid", ECsv}}},
     // Listing the outputs goes alone.
     {.Name = "ListAlone", .Command = "vossik-cli --midi-output list", .Out = testing::EndsWith("builtin\n")},
     {.Name = "ListWithAFile", .Command = "vossik-cli --midi-output list -o x.mid E", .Status = ExitUsage,
