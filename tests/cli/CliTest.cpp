@@ -427,8 +427,9 @@ const TShellCase ShellCases[] = {
 TRun RunInShell(const std::string& Command, const std::string& Input, const fs::path& Work, const fs::path& Scratch)
 {
     WriteText(Scratch / "in", Input);
+    const char* const Path = std::getenv("PATH");
     std::vector<std::string> Environment = {
-        "PATH=" + fs::path(VOSSIK_CLI_PROGRAM).parent_path().string() + ":" + std::getenv("PATH"),
+        "PATH=" + fs::path(VOSSIK_CLI_PROGRAM).parent_path().string() + ":" + (Path ? Path : "/usr/bin:/bin"),
         "JACK_NO_START_SERVER=1", "JACK_DEFAULT_SERVER=vossik-cli-tests-none"};
     for (char** Entry = environ; *Entry; ++Entry)
         if (!std::string_view(*Entry).starts_with("PATH=") && !std::string_view(*Entry).starts_with("JACK_") &&
