@@ -1,50 +1,40 @@
 // The vossik-cli command: options, conversion of text to Morse code, JSON and MIDI file output.
 #include "CliApp.h"
 
-#include "FileError.h"
 #include "LivePlay.h"
 #include "NoteName.h"
-#include "Utf8.h"
+#include "OptionValues.h"
+#include "TextSource.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <istream>
-#include <iterator>
-#include <memory>
+#include <functional>
 #include <ostream>
 
 namespace vossik {
 
 namespace {
 
-std::string ReadFileBytes(const std::string& FileName)
+// Adds an option whose value Parse turns into a number for Store. A value that does not parse makes
+// the command line bad; whether the number is in range is checked later, with the settings.
+template <typename TValue>
+CLI::Option* AddParsedOption(CLI::App& App, const std::string& Name, std::optional<TValue> (*Parse)(std::string_view),
+                             std::function<void(const TValue&)> Store, std::string Hint, std::string Description)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(FileName.c_str(), "rb"), &std::fclose);
-    if (!File)
-        ThrowFileError("read", FileName, errno);
-    std::string Bytes;
-    char Buffer[65536];
-    std::size_t Read;
-    while ((Read = std::fread(Buffer, 1, sizeof Buffer, File.get())) > 0)
-        Bytes.append(Buffer, Read);
-    if (std::ferror(File.get()))
-        ThrowFileError("read", FileName, errno);
-    return Bytes;
+    return App.add_option_function<std::string>(
+        Name,
+        [Name, Parse, Store = std::move(Store), Hint = std::move(Hint)](const std::string& Text) {
+            const std::optional<TValue> Value = Parse(Text);
+            if (!Value)
+                throw CLI::ValidationError(Name, Hint);
+            Store(*Value);
+        },
+        std::move(Description));
 }
 
-std::string ReadSourceBytes(const TCliOptions& Options, std::istream& In)
-{
-    if (Options.Text)
-        return *Options.Text;
-    if (!Options.InputFile.empty())
-        return ReadFileBytes(Options.InputFile);
-    std::string Bytes{std::istreambuf_iterator<char>(In), {}};
-    if (In.bad())
-        throw Exception("Cannot read the standard input.");
-    return Bytes;
-}
+// An empty file name is a mistake in the command line, never the current folder or a standard stream.
+const CLI::Validator NonEmptyFileName(
+    [](const std::string& Name) { return Name.empty() ? std::string("The file name is empty.") : std::string(); }, "");
 
 // The same test as the window's: nothing but blanks, line breaks and control characters.
 bool IsBlank(std::u16string_view Text)
@@ -55,13 +45,11 @@ bool IsBlank(std::u16string_view Text)
     return true;
 }
 
-TMorseSequence BuildSequence(std::u16string_view Text, const TMorseSettings& Settings)
+std::uint8_t CheckedNote(std::int32_t Note)
 {
-    try {
-        return BuildMorseSequence(Text, Settings);
-    } catch (const EIntOverflow&) {
-        throw Exception("The text is too long to encode.");
-    }
+    if (Note < LowestNote || Note > HighestNote)
+        throw Exception("The note must be a MIDI key from 21 to 108 (A0 to C8).");
+    return static_cast<std::uint8_t>(Note);
 }
 
 // The display holds only dots, dashes, spaces, solidus, CR and LF, so each unit is one ASCII byte.
@@ -74,19 +62,20 @@ std::string DisplayBytes(const std::u16string& Display)
 std::string DisplayLines(const std::u16string& Display)
 {
     std::string Lines;
-    Lines.reserve(Display.size());
+    Lines.reserve(Display.size() + 1);
     for (const char16_t Unit : Display)
         if (Unit != u'\r')
             Lines += static_cast<char>(Unit);
-    return Lines;
+    return Lines + '\n';
 }
 
-nlohmann::ordered_json SequenceJson(const TMorseSequence& Sequence)
+// Notes stay plain arrays, in the order the help gives, so scripts can rely on it.
+std::string SequenceJson(const TMorseSequence& Sequence)
 {
     nlohmann::ordered_json Notes = nlohmann::ordered_json::array();
     for (const TMorseNote& Note : Sequence.Notes)
         Notes.push_back({Note.StartTick, Note.DurationTicks, Note.DisplayStart, Note.SourceStart});
-    return {
+    const nlohmann::ordered_json Json = {
         {"display", DisplayBytes(Sequence.DisplayText)},
         {"notes", std::move(Notes)},
         {"totalTicks", Sequence.TotalTicks},
@@ -95,20 +84,59 @@ nlohmann::ordered_json SequenceJson(const TMorseSequence& Sequence)
         {"beatsPerBar", Sequence.BeatsPerBar},
         {"beatDenominator", Sequence.BeatDenominator},
     };
+    return Json.dump() + '\n';
 }
 
-// "B/D" with two whole numbers; their ranges are the engine's to check.
-bool ParseMeter(const std::string& Text, TMorseSettings& Settings)
+void WriteStandardOutput(std::ostream& Out, std::string_view Bytes)
 {
-    std::size_t Slash = Text.find('/');
-    if (Slash == std::string::npos)
-        return false;
-    std::int32_t Beats, Beat;
-    if (!CLI::detail::lexical_cast(Text.substr(0, Slash), Beats) || !CLI::detail::lexical_cast(Text.substr(Slash + 1), Beat))
-        return false;
-    Settings.BeatsPerBar = Beats;
-    Settings.BeatDenominator = Beat;
-    return true;
+    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    Out.flush();
+    if (!Out)
+        throw Exception("Cannot write to the standard output.");
+}
+
+// How many options and arguments the command line gave.
+std::size_t CountGiven(const CLI::App& App)
+{
+    std::size_t Count = 0;
+    for (const CLI::Option* Option : App.get_options())
+        Count += Option->count();
+    return Count;
+}
+
+// Options that parse on their own but not together make a bad command line.
+void CheckCombination(const CLI::App& App, const TCliOptions& Options, const TLivePlayOptions& Play)
+{
+    if (Play.ListsOutputs() && CountGiven(App) > 1)
+        throw CLI::ValidationError("--midi-output list only lists the outputs; give it no other option or text.");
+    if (Options.Json && Options.OutputFile == StandardStreamName)
+        throw CLI::ValidationError("--json and -o - both write to standard output; choose one.");
+}
+
+// Standard output holds one thing: the MIDI file, the JSON, or else the code.
+bool StandardOutputHoldsData(const TCliOptions& Options)
+{
+    return Options.Json || Options.OutputFile == StandardStreamName;
+}
+
+// Reads the text and builds its sequence; throws Exception with a message for the user.
+TMorseSequence Convert(const TCliOptions& Options, std::istream& In)
+{
+    const std::u16string Text = ReadText(Options.Text, Options.InputFile, In);
+    if (IsBlank(Text))
+        throw Exception("Enter text to encode.");
+    TMorseSequence Sequence = BuildMorseSequence(Text, Options.Settings);
+    if (Sequence.Notes.empty())
+        throw Exception("No supported characters. Use Latin or Russian letters, digits or punctuation.");
+    return Sequence;
+}
+
+void WriteMidi(const std::string& FileName, const TMorseSequence& Sequence, std::uint8_t Note, std::ostream& Out)
+{
+    if (FileName == StandardStreamName)
+        WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note));
+    else
+        SaveMorseMidi(FileName, Sequence, Note);
 }
 
 // Error messages are printed as one line whatever they contain.
@@ -126,72 +154,59 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
 {
     TMorseSettings& Settings = Options.Settings;
     App.description("Turns Latin or Russian text into Morse code and Standard MIDI Files.");
-    App.footer("Exit status: 0 on success, 1 when the text, the settings or a file are rejected, 2 for a bad command line.");
+    App.footer("Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2 for a bad command line.");
     App.set_version_flag("--version", "vossik-cli " VOSSIK_VERSION);
 
     // An option text of one blank keeps the generated type and dependency notes out of the help.
     auto* Text = App.add_option("TEXT", Options.Text, "Text in UTF-8; without it, standard input is read")
                      ->option_text(" ");
-    App.add_option("-i,--input", Options.InputFile, "Read the text from FILE")->option_text("FILE")->excludes(Text);
-    App.add_option("-o,--output", Options.OutputFile, "Write a Standard MIDI File")->option_text("FILE.mid");
+    App.add_option("-i,--input", Options.InputFile,
+                   "Read the text from FILE (- for standard input): UTF-8, or UTF-16 with a byte order mark")
+        ->option_text("FILE")
+        ->check(NonEmptyFileName)
+        ->excludes(Text);
+    App.add_option("-o,--output", Options.OutputFile,
+                   "Write a Standard MIDI File (- for standard output, which then holds only the file)")
+        ->option_text("FILE.mid")
+        ->check(NonEmptyFileName);
 
     auto* Musical = App.add_flag_callback("--musical", [&Settings] { Settings.Mode = TMorseMode::mmMusical; },
                                           "Musical mode (default: Morse mode, 18 WPM)");
-    App.add_option("--bpm", Settings.BPM, "Quarter notes per minute, 20..300 (default 120)")
+    AddParsedOption<std::int32_t>(
+        App, "--bpm", ParseWholeNumber, [&Settings](std::int32_t BPM) { Settings.BPM = BPM; },
+        "Give a whole number, such as 120.", "Quarter notes per minute, 20..300 (default 120)")
         ->option_text("N")
         ->needs(Musical);
-    App.add_option_function<std::string>(
-           "--meter",
-           [&Settings](const std::string& Value) {
-               if (!ParseMeter(Value, Settings))
-                   throw CLI::ValidationError("--meter", "Write the time signature as B/D, such as 4/4 or 6/8.");
-           },
-           "Time signature (default 4/4)")
+    AddParsedOption<TMeter>(
+        App, "--meter", ParseMeter,
+        [&Settings](const TMeter& Meter) {
+            Settings.BeatsPerBar = Meter.BeatsPerBar;
+            Settings.BeatDenominator = Meter.BeatDenominator;
+        },
+        "Write the time signature as B/D, such as 4/4 or 6/8.", "Time signature (default 4/4)")
         ->option_text("B/D")
         ->needs(Musical);
-    App.add_option("--dot", Settings.DotDenominator, "Dot length 1/N of a whole note: 8, 16 or 32 (default 32)")
-        ->option_text("8|16|32")
+    AddParsedOption<std::int32_t>(
+        App, "--dot", ParseDotLength, [&Settings](std::int32_t Dot) { Settings.DotDenominator = Dot; },
+        "Give the dot length as 8, 16 or 32, or as 1/8, 1/16 or 1/32.",
+        "Dot length 1/N of a whole note: 8, 16 or 32, or 1/8, 1/16 or 1/32 (default 32)")
+        ->option_text("N")
         ->needs(Musical);
     App.add_flag_callback("--no-align", [&Settings] { Settings.AlignWordsToBars = false; },
                           "Do not start words on bar lines")
         ->option_text(" ")
         ->needs(Musical);
-    App.add_option_function<std::string>(
-           "--note",
-           [&Options](const std::string& Value) {
-               const std::optional<std::uint8_t> Key = ParseNote(Value);
-               if (!Key)
-                   throw CLI::ValidationError("--note", "Give a MIDI key from 21 to 108 or a note name from A0 to C8, "
-                                                        "such as F5 or C#4.");
-               Options.Note = *Key;
-           },
-           "MIDI key 21..108 or a name such as F5 (default 77)")
+    AddParsedOption<std::int32_t>(
+        App, "--note", ParseNote, [&Options](std::int32_t Key) { Options.Note = Key; },
+        "Give a MIDI key from 21 to 108 or a note name from A0 to C8, such as F5, C#4 or Bb3.",
+        "MIDI key 21..108 or a name such as F5, C#4 or Bb3 (default 77)")
         ->option_text("N|NAME");
-    App.add_flag("--json", Options.Json, "Print the whole sequence as JSON");
+    App.add_flag("--json", Options.Json,
+                 "Print the whole sequence as JSON; each note is [startTick, durationTicks, displayStart, sourceStart]");
 }
 
-TMorseSequence RunConversion(const TCliOptions& Options, std::istream& In)
-{
-    const std::u16string Text = DecodeUtf8(ReadSourceBytes(Options, In));
-    if (IsBlank(Text))
-        throw Exception("Enter text to encode.");
-    const TMorseSequence Sequence = BuildSequence(Text, Options.Settings);
-    if (Sequence.Notes.empty())
-        throw Exception("No supported characters. Use Latin or Russian letters, digits or punctuation.");
-    if (!Options.OutputFile.empty())
-        SaveMorseMidi(Options.OutputFile, Sequence, Options.Note);
-    return Sequence;
-}
-
-void PrintSequence(const TCliOptions& Options, const TMorseSequence& Sequence, std::ostream& Out)
-{
-    Out << (Options.Json ? SequenceJson(Sequence).dump() : DisplayLines(Sequence.DisplayText)) << '\n';
-    Out.flush();
-    if (!Out)
-        throw Exception("Cannot write to the standard output.");
-}
-
-int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream& Out, std::ostream& Err)
+int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream& Out, std::ostream& Err,
+           bool OutIsTerminal)
 {
     CLI::App App{"", "vossik-cli"};
     TCliOptions Options;
@@ -200,6 +215,7 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
     AddLivePlayOptions(App, Play);
     try {
         App.parse(ArgCount, Args);
+        CheckCombination(App, Options, Play);
     } catch (const CLI::CallForHelp&) {
         Out << App.help();
         return ExitOk;
@@ -213,12 +229,21 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
     try {
         if (ListOutputsIfAsked(Play, Out))
             return ExitOk;
-        const TMorseSequence Sequence = RunConversion(Options, In);
+        const std::uint8_t Note = CheckedNote(Options.Note);
+        // Refused before the text is read, so nothing waits for input that would be thrown away.
+        if (Options.OutputFile == StandardStreamName && OutIsTerminal)
+            throw Exception("Standard output is a terminal, which cannot take a MIDI file. Redirect it to a file "
+                            "or a pipe, or give -o a file name.");
+        const TMorseSequence Sequence = Convert(Options, In);
+        if (!Options.OutputFile.empty())
+            WriteMidi(Options.OutputFile, Sequence, Note, Out);
+        if (Options.Json)
+            WriteStandardOutput(Out, SequenceJson(Sequence));
         // Live play writes the code along as it sounds, so it is not printed before as well.
-        if (!Play.Play || Options.Json)
-            PrintSequence(Options, Sequence, Out);
+        else if (!Play.Play && Options.OutputFile != StandardStreamName)
+            WriteStandardOutput(Out, DisplayLines(Sequence.DisplayText));
         if (Play.Play)
-            PlayLive(Sequence, Options.Note, Play, Out);
+            PlayLive(Sequence, Note, Play, StandardOutputHoldsData(Options) ? Err : Out);
         return ExitOk;
     } catch (const std::exception& Error) {
         Err << OneLine(Error.what()) << '\n';

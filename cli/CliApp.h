@@ -12,29 +12,26 @@
 
 namespace vossik {
 
-// Exit statuses: success, a failed conversion (bad text, settings or file), a bad command line.
+// Exit statuses: success; a rejected text, setting or file (a value that parsed but is out of range,
+// a file that cannot be read or written); a bad command line (an unknown option, a value that does
+// not parse, an empty file name, options that cannot go together).
 inline constexpr int ExitOk = 0, ExitFailure = 1, ExitUsage = 2;
 
 struct TCliOptions {
     std::optional<std::string> Text;
-    std::string InputFile, OutputFile;
+    std::string InputFile, OutputFile; // "-" is standard input or output
     TMorseSettings Settings = DefaultMorseSettings();
-    std::uint8_t Note = 77;
+    std::int32_t Note = 77; // as given; its range is checked with the settings
     bool Json = false;
 };
 
 // Declares the options on App; parsing fills Options. Further commands add their options beside these.
 void AddCliOptions(CLI::App& App, TCliOptions& Options);
 
-// Reads the text, builds the sequence, saves the file if asked and returns the sequence.
-// Throws Exception with a message for the user; writes nothing when it throws.
-TMorseSequence RunConversion(const TCliOptions& Options, std::istream& In);
-
-// Prints the sequence: its display as lines, or all of it as JSON.
-void PrintSequence(const TCliOptions& Options, const TMorseSequence& Sequence, std::ostream& Out);
-
 // The whole command with its arguments (Args[0] is the program name): parses, converts and reports
-// every error as one line on Err. Returns the exit status.
-int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream& Out, std::ostream& Err);
+// every error as one line on Err. OutIsTerminal tells whether Out is a terminal, which takes no
+// MIDI bytes. Returns the exit status.
+int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream& Out, std::ostream& Err,
+           bool OutIsTerminal = false);
 
 } // namespace vossik

@@ -9,8 +9,6 @@
 namespace vossik {
 namespace {
 
-const char* const ListName = "list";
-
 std::atomic<bool> Interrupted = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler may only touch lock-free atomics");
 
@@ -99,7 +97,7 @@ void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options)
 
 bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out)
 {
-    if (Options.Output != ListName)
+    if (!Options.ListsOutputs())
         return false;
     for (const std::string& Name : ListMidiOutputs())
         Out << Name << '\n';

@@ -13,6 +13,8 @@ namespace vossik {
 struct TLivePlayOptions {
     bool Play = false, Loop = false;
     std::string Output; // empty: the default output; "list": list the outputs instead
+
+    bool ListsOutputs() const { return Output == "list"; }
 };
 
 void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options);

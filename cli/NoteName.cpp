@@ -1,7 +1,10 @@
-// The --note value: a MIDI key number or a note name such as F5 or C#4.
+// The --note value: a MIDI key number or a note name such as F5, C#4 or Bb3.
 #include "NoteName.h"
 
-#include <charconv>
+#include "OptionValues.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace vossik {
 
@@ -10,16 +13,7 @@ namespace {
 // Semitones above C of the natural notes A to G.
 constexpr int NaturalSemitones[] = {9, 11, 0, 2, 4, 5, 7};
 
-std::optional<int> ParseInteger(std::string_view Text)
-{
-    int Value;
-    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size())
-        return std::nullopt;
-    return Value;
-}
-
-std::optional<int> ParseName(std::string_view Text)
+std::optional<std::int32_t> ParseName(std::string_view Text)
 {
     if (Text.empty())
         return std::nullopt;
@@ -28,26 +22,27 @@ std::optional<int> ParseName(std::string_view Text)
         return std::nullopt;
     int Semitone = NaturalSemitones[Letter - 'A'];
     Text.remove_prefix(1);
-    if (Text.starts_with('#')) {
-        ++Semitone;
+    // The sign keeps the octave of its letter: B#4 is C5 and Cb4 is B3, as musicians write them.
+    if (Text.starts_with('#') || Text.starts_with('b')) {
+        Semitone += Text[0] == '#' ? 1 : -1;
         Text.remove_prefix(1);
     }
-    const std::optional<int> Octave = ParseInteger(Text);
-    if (!Octave || *Octave < -1 || *Octave > 9)
+    const std::optional<std::int32_t> Octave = ParseWholeNumber(Text);
+    if (!Octave)
         return std::nullopt;
-    return (*Octave + 1) * 12 + Semitone;
+    // Any octave makes a name; one far off the piano gives a key that the range check rejects.
+    const std::int64_t Key = (std::int64_t{*Octave} + 1) * 12 + Semitone;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(Key, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
 
-std::optional<std::uint8_t> ParseNote(std::string_view Text)
+std::optional<std::int32_t> ParseNote(std::string_view Text)
 {
-    std::optional<int> Key = ParseInteger(Text);
-    if (!Key)
-        Key = ParseName(Text);
-    if (!Key || *Key < LowestNote || *Key > HighestNote)
-        return std::nullopt;
-    return static_cast<std::uint8_t>(*Key);
+    if (const std::optional<std::int32_t> Key = ParseWholeNumber(Text))
+        return Key;
+    return ParseName(Text);
 }
 
 } // namespace vossik

@@ -1,4 +1,4 @@
-// The --note value: a MIDI key number or a note name such as F5 or C#4.
+// The --note value: a MIDI key number or a note name such as F5, C#4 or Bb3.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,11 @@
 
 namespace vossik {
 
+// The keys of a piano, as the window offers them.
 inline constexpr int LowestNote = 21, HighestNote = 108;
 
-// The MIDI key of "77", "F5" or "c#4" (60 is C4, sharps only), or nothing when the text is neither
-// or the key lies outside LowestNote..HighestNote, the keys of a piano as the window offers them.
-std::optional<std::uint8_t> ParseNote(std::string_view Text);
+// The MIDI key of "77", "F5", "c#4" or "Bb3" (60 is C4; # raises and b lowers by a semitone), or
+// nothing when the text is neither a number nor a name. The key is not range-checked.
+std::optional<std::int32_t> ParseNote(std::string_view Text);
 
 } // namespace vossik

@@ -3,8 +3,10 @@
 
 #include <iostream>
 
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
-    return vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr);
+    return vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1);
 }

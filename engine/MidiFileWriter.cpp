@@ -110,7 +110,7 @@ TByteStream BuildTrack(const TMorseSequence& Sequence, std::uint8_t Note)
 
 } // namespace
 
-std::string MorseMidiBytes(const TMorseSequence& Sequence, std::uint8_t Note)
+std::string BuildMorseMidi(const TMorseSequence& Sequence, std::uint8_t Note)
 {
     // A key above 127 would be read as a status byte and corrupt the file.
     if (Note > 127)
@@ -132,7 +132,7 @@ std::string MorseMidiBytes(const TMorseSequence& Sequence, std::uint8_t Note)
 
 void SaveMorseMidi(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note)
 {
-    SaveFileContents(FileName, {MorseMidiBytes(Sequence, Note)});
+    SaveFileContents(FileName, {BuildMorseMidi(Sequence, Note)});
 }
 
 } // namespace vossik

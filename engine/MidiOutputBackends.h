@@ -33,6 +33,10 @@ private:
     std::map<std::uint32_t, std::string> FTexts;
 };
 
+// ALSA and JACK print every failed probe or open to the terminal; our own messages say what went
+// wrong. Called before any output is probed or opened; it stays in force for the process.
+void QuietenAudioLibraries();
+
 // One MIDI port as RtMidi sees it: the API it belongs to and the port's name.
 struct TMidiPort {
     int Api;

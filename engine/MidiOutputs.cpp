@@ -25,6 +25,7 @@ public:
 
     std::uint32_t Open() override
     {
+        QuietenAudioLibraries();
         std::string Name = FName;
         if (const char* Chosen = std::getenv("VOSSIK_MIDI_OUTPUT"); Name.empty() && Chosen)
             Name = Chosen;

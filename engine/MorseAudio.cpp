@@ -134,7 +134,7 @@ TAudioJob PrepareAudio(const fs::path& FileName, const TMorseSequence& Sequence,
     CheckSampleRate(Settings.SampleRate);
     Job.SoundFont = SoundFontPath(Settings);
     CheckSoundFont(Job.SoundFont);
-    Job.Midi = MorseMidiBytes(Sequence, Note);
+    Job.Midi = BuildMorseMidi(Sequence, Note);
     if (Job.FileType == "wav")
         CheckWavSize(Sequence, Settings.SampleRate);
     return Job;

@@ -15,6 +15,11 @@ inline constexpr int MorseWPM = 18, MidiBPM = 120, MidiPPQ = 480, MorseVelocity 
 // The Morse-mode speeds a user can choose, in words per minute.
 inline constexpr int MinMorseWPM = 5, MaxMorseWPM = 60;
 
+// The longest text, in UTF-16 code units, that builds under any accepted settings. Ticks are signed
+// 32-bit, and at worst a unit costs half a bar of 16/2: a one-letter word and its gap take a whole bar
+// at dot 1/8 with words on bar lines. Some longer texts build too, but only this length is promised.
+inline constexpr std::int32_t MaxMorseTextLength = 250000;
+
 enum class TMorseMode : std::uint8_t { mmMorse = 0, mmMusical = 1 };
 
 struct TMorseSettings {
@@ -94,8 +99,8 @@ TDecodedMorse DecodeMorse(std::u16string_view Morse, TMorseAlphabet Alphabet = T
 // The message for an unknown code: Unknown Morse code "<code>" at line <n>, column <m>.
 std::string UnknownMorseCodeMessage(const TUnknownMorseCode& Unknown);
 
-// The complete Standard MIDI File of the sequence, as SaveMorseMidi writes it.
-std::string MorseMidiBytes(const TMorseSequence& Sequence, std::uint8_t Note);
+// The Standard MIDI File of the sequence, as bytes; SaveMorseMidi writes exactly these.
+std::string BuildMorseMidi(const TMorseSequence& Sequence, std::uint8_t Note);
 void SaveMorseMidi(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note);
 
 } // namespace vossik

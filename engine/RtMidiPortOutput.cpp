@@ -10,34 +10,10 @@
 #include <jack/jack.h>
 #endif
 
-#include <mutex>
-
 namespace vossik {
 namespace {
 
 const char* const ClientName = "Vossik";
-
-#ifdef __LINUX_ALSA__
-void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-#endif
-#ifdef __UNIX_JACK__
-void IgnoreJackMessage(const char*) {}
-#endif
-
-// ALSA and JACK write every failed probe to the terminal; our own texts say what went wrong.
-void QuietenMidiLibraries()
-{
-    static std::once_flag Once;
-    std::call_once(Once, [] {
-#ifdef __LINUX_ALSA__
-        snd_lib_error_set_handler(IgnoreAlsaMessage);
-#endif
-#ifdef __UNIX_JACK__
-        jack_set_error_function(IgnoreJackMessage);
-        jack_set_info_function(IgnoreJackMessage);
-#endif
-    });
-}
 
 // RtMidi prints a warning for an API that cannot start (no ALSA sequencer, no JACK server),
 // so each is asked quietly first.
@@ -77,7 +53,7 @@ struct TRtMidiErrors {
 // Constructing an RtMidiOut throws when its API cannot start (no ALSA sequencer).
 std::unique_ptr<RtMidiOut> ConnectRtMidi(RtMidi::Api Api, TRtMidiErrors& Errors)
 {
-    QuietenMidiLibraries();
+    QuietenAudioLibraries();
     if (!CanStart(Api)) {
         Errors.Text = RtMidi::getApiDisplayName(Api) + " is not available";
         return nullptr;

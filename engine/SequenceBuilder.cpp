@@ -4,6 +4,8 @@
 
 #include <unicode/uchar.h>
 
+#include <cstdint>
+
 namespace vossik {
 
 namespace {
@@ -12,6 +14,11 @@ constexpr std::int32_t WholeNoteTicks = 4 * MidiPPQ;
 constexpr std::int32_t MorseDotTicks = 64;
 constexpr std::uint32_t MorseTempoMicroseconds = 60000000 / MidiBPM;
 constexpr char16_t CR = u'\r', LF = u'\n';
+
+// The promise of MaxMorseTextLength: half the longest bar per unit, with a bar and more to spare for
+// the rounding of the last word and of the loop.
+constexpr std::int32_t LongestBarTicks = 16 * WholeNoteTicks / 2;
+static_assert(std::int64_t{MaxMorseTextLength} * (LongestBarTicks / 2) + 2 * LongestBarTicks <= INT32_MAX);
 
 // Musical settings are checked in a fixed order so the user always sees the first problem.
 void CheckMusicalSettings(const TMorseSettings& Settings)

@@ -194,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Bytes, std::size_t Siz
         Expect(!SettingsError.empty() && SettingsError == E.what(), "only the first failing check is reported");
         return 0;
     } catch (const EIntOverflow&) {
-        Expect(Text.size() > 100000, "overflow only for very long texts");
+        Expect(Text.size() > static_cast<std::size_t>(MaxMorseTextLength), "overflow only beyond the promised length");
         return 0;
     }
     Expect(SettingsError.empty(), "invalid musical settings are rejected");

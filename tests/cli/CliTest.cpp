@@ -1,17 +1,23 @@
 // Tests of vossik-cli: output, JSON, MIDI files, error messages and exit statuses, in process and as a program.
 #include "CliApp.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace vossik {
 namespace {
@@ -79,6 +85,11 @@ const TOutputCase OutputCases[] = {
     {"TrailingSpaceKept", {"E "}, "", ". / \n"},
     {"StandardInput", {}, "E T", ". / -\n"},
     {"StandardInputWithByteOrderMark", {}, "\xEF\xBB\xBF" "E", ".\n"},
+    {"OnlyOneFinalLineBreakDropped", {}, "E\n\n", ".\n\n"},
+    {"FinalLoneCarriageReturnKept", {}, "E\r", ".\n\n"},
+    {"DotWithoutFraction", {"--musical", "--dot", "16", "--json", "E"}, "",
+     R"({"display":".","notes":[[0,120,0,0]],"totalTicks":480,"loopTicks":1920,"tempoMicroseconds":500000,)"
+     R"("beatsPerBar":4,"beatDenominator":4})" "\n"},
     {"MusicalSettingsAccepted", {"--musical", "--bpm", "300", "--meter", "16/2", "--dot", "8", "--no-align", "E"}, "",
      ".\n"},
     {"NoteNameAccepted", {"--note", "C8", "E"}, "", ".\n"},
@@ -126,14 +137,30 @@ const TErrorCase ErrorCases[] = {
     {"TruncatedSequence", {"A\xC3"}, "", ExitFailure, "The text is not valid UTF-8 (byte 2)."},
     {"EncodedSurrogate", {}, "AB\xED\xA0\x80", ExitFailure, "The text is not valid UTF-8 (byte 3)."},
     {"OverlongSlash", {}, "\xC0\xAF", ExitFailure, "The text is not valid UTF-8 (byte 1)."},
-    {"TooLong", {}, std::string(1600000, '0'), ExitFailure, "The text is too long to encode."},
+    {"TooLong", {}, std::string(MaxMorseTextLength + 1, 'E'), ExitFailure,
+     "The text is too long to encode. The limit is 250000 characters."},
     {"BPMWithoutMusical", {"--bpm", "90", "SOS"}, "", ExitUsage, "--bpm requires --musical"},
     {"MalformedMeter", {"--musical", "--meter", "6-8", "SOS"}, "", ExitUsage,
      "--meter: Write the time signature as B/D, such as 4/4 or 6/8."},
-    {"NoteOutOfRange", {"--note", "109", "SOS"}, "", ExitUsage,
-     "--note: Give a MIDI key from 21 to 108 or a note name from A0 to C8, such as F5 or C#4."},
-    {"NotANumber", {"--musical", "--bpm", "fast", "SOS"}, "", ExitUsage,
-     "Could not convert: --bpm = fast"},
+    {"NoteOutOfRange", {"--note", "109", "SOS"}, "", ExitFailure,
+     "The note must be a MIDI key from 21 to 108 (A0 to C8)."},
+    {"NoteNameOutOfRange", {"--note", "Ab0", "SOS"}, "", ExitFailure,
+     "The note must be a MIDI key from 21 to 108 (A0 to C8)."},
+    {"NotANote", {"--note", "H4", "SOS"}, "", ExitUsage,
+     "--note: Give a MIDI key from 21 to 108 or a note name from A0 to C8, such as F5, C#4 or Bb3."},
+    {"NotANumber", {"--musical", "--bpm", "fast", "SOS"}, "", ExitUsage, "--bpm: Give a whole number, such as 120."},
+    {"NotAWholeNumber", {"--musical", "--bpm", "90.5", "SOS"}, "", ExitUsage,
+     "--bpm: Give a whole number, such as 120."},
+    {"NumberBeyondThirtyTwoBits", {"--musical", "--bpm", "99999999999", "SOS"}, "", ExitFailure,
+     "BPM must be between 20 and 300."},
+    {"NegativeNumber", {"--musical", "--meter", "-3/4", "SOS"}, "", ExitFailure,
+     "The time signature numerator must be between 1 and 16."},
+    {"HalfAMeter", {"--musical", "--meter", "4/", "SOS"}, "", ExitUsage,
+     "--meter: Write the time signature as B/D, such as 4/4 or 6/8."},
+    {"DotOfTwoSixteenths", {"--musical", "--dot", "2/16", "SOS"}, "", ExitUsage,
+     "--dot: Give the dot length as 8, 16 or 32, or as 1/8, 1/16 or 1/32."},
+    {"UnpairedSurrogateInUtf16", {}, std::string("\xFE\xFF\0S\xDC\0", 6), ExitFailure,
+     "The text is not valid UTF-16 (byte 5)."},
     {"UnknownOption", {"--loud", "SOS"}, "", ExitUsage, "The following argument was not expected: --loud"},
     {"TextAndInputFile", {"-i", "x.txt", "SOS"}, "", ExitUsage, "TEXT excludes --input"},
     {"MissingInputFile", {"-i", "/no/such/text.txt"}, "", ExitFailure,
@@ -183,6 +210,14 @@ TEST(Cli, JsonHoldsTheWholeSequence)
     EXPECT_EQ(Json.size(), 7u);
 }
 
+// A text of exactly the limit encodes; the final line break of standard input does not count.
+TEST(Cli, TextOfTheLimitEncodes)
+{
+    const TRun Result = RunCommand({}, std::string(MaxMorseTextLength, 'E') + "\r\n");
+    EXPECT_EQ(Result.Status, ExitOk) << Result.Err;
+    EXPECT_EQ(Result.Out.size(), 2 * std::size_t{MaxMorseTextLength}); // ". . ... ." and a newline
+}
+
 TEST(Cli, HelpAndVersionGoToStandardOutput)
 {
     const TRun Help = RunCommand({"--help"});
@@ -228,7 +263,7 @@ TEST_F(CliFileTest, InputFileIsReadAsUtf8)
     WriteText(Dir / "text.txt", "Щи\n");
     const TRun Result = RunCommand({"--input", (Dir / "text.txt").string()});
     EXPECT_EQ(Result.Status, ExitOk) << Result.Err;
-    EXPECT_EQ(Result.Out, "--.- ..\n\n");
+    EXPECT_EQ(Result.Out, "--.- ..\n");
 }
 
 // Any rejected run leaves an existing output file as it was and creates none.
@@ -266,6 +301,186 @@ TEST_F(CliFileTest, ProgramUsesStandardStreamsAndExitStatus)
 
     EXPECT_EQ(Shell(Program + " --nope 2>/dev/null").second, ExitUsage);
 }
+
+// What midicsv lists for a Morse-mode file of one key: the notes as (start, duration), then the end of track.
+std::string MorseCsv(int Key, std::initializer_list<std::pair<int, int>> Notes, int EndTick)
+{
+    std::string Csv = "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n"
+                      "1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Program_c, 0, 80\n";
+    const std::string K = std::to_string(Key);
+    for (const auto& [Start, Duration] : Notes) {
+        Csv += "1, " + std::to_string(Start) + ", Note_on_c, 0, " + K + ", 100\n";
+        Csv += "1, " + std::to_string(Start + Duration) + ", Note_off_c, 0, " + K + ", 0\n";
+    }
+    return Csv + "1, " + std::to_string(EndTick) + ", End_track\n0, 0, End_of_file\n";
+}
+
+const std::string SosCsv =
+    MorseCsv(77, {{0, 64}, {128, 64}, {256, 64}, {512, 192}, {768, 192}, {1024, 192}, {1408, 64}, {1536, 64}, {1664, 64}},
+             1920);
+const std::string ECsv = MorseCsv(77, {{0, 64}}, 256);
+const std::string EJson = R"({"display":".","notes":[[0,64,0,0]],"totalTicks":256,"loopTicks":512,)"
+                          R"("tempoMicroseconds":500000,"beatsPerBar":4,"beatDenominator":4})" "\n";
+const std::string TooLong = "The text is too long to encode. The limit is 250000 characters.\n";
+const std::string Sos = "... --- ...\n";
+// Plays through the built-in synthesizer into ALSA's null device: real playback without a sound card.
+const std::map<std::string, std::string> NullSoundCard = {{"null.conf", "pcm.!default { type null }\n"}};
+const char* const PlayOnNullSoundCard = "ALSA_CONFIG_PATH=null.conf VOSSIK_MIDI_OUTPUT=builtin ";
+
+// One command line as a user types it into bash, run in an empty folder: "vossik-cli" is the built program.
+struct TShellCase {
+    const char* Name;
+    std::string Command;
+    std::string Input = "";                         // standard input
+    std::map<std::string, std::string> Given = {};   // files in the folder before the run
+    int Status = ExitOk;
+    testing::Matcher<const std::string&> Out = "", Err = "";
+    std::map<std::string, std::string> Written = {}; // new files, as midicsv lists them
+};
+
+void PrintTo(const TShellCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+const TShellCase ShellCases[] = {
+    // The text is refused as soon as it is known to be too long, whatever the source.
+    {.Name = "EndlessFileStopsAtTheLimit", .Command = "vossik-cli -i /dev/zero", .Status = ExitFailure, .Err = TooLong},
+    {.Name = "EndlessPipeStopsAtTheLimit", .Command = "yes SOS | vossik-cli", .Status = ExitFailure, .Err = TooLong},
+    // One final line break of standard input or of a file is not part of the text; inner ones stay.
+    {.Name = "FinalLineBreakIsNoWordGap",
+     .Command = "vossik-cli -o piped.mid && vossik-cli -o argument.mid SOS",
+     .Input = "SOS\n",
+     .Out = Sos + Sos,
+     .Written = {{"piped.mid", SosCsv}, {"argument.mid", SosCsv}}},
+    {.Name = "FinalCrLfOfAFileDropped", .Command = "vossik-cli -i text.txt", .Given = {{"text.txt", "E\r\n\nT\r\n"}},
+     .Out = ".\n\n-\n"},
+    // An empty file name is a bad command line.
+    {.Name = "EmptyOutputName", .Command = "vossik-cli -o '' SOS", .Status = ExitUsage,
+     .Err = "--output: The file name is empty.\n"},
+    {.Name = "EmptyInputName", .Command = "vossik-cli -i ''", .Input = "SOS", .Status = ExitUsage,
+     .Err = "--input: The file name is empty.\n"},
+    // "-" is standard input or output; the MIDI bytes on standard output are those of the saved file.
+    {.Name = "DashInputIsStandardInput", .Command = "vossik-cli -i -", .Input = "SOS\n", .Out = Sos},
+    {.Name = "DashOutputIsStandardOutput",
+     .Command = "vossik-cli -o - SOS > piped.mid && vossik-cli -o saved.mid SOS > /dev/null && cmp piped.mid saved.mid",
+     .Written = {{"piped.mid", SosCsv}, {"saved.mid", SosCsv}}},
+    {.Name = "DashOutputRefusesATerminal", .Command = "script -qec 'vossik-cli -o - SOS' /dev/null",
+     .Status = ExitFailure,
+     .Out = "Standard output is a terminal, which cannot take a MIDI file. Redirect it to a file or a pipe, or give -o "
+            "a file name.\r\n"},
+    {.Name = "DashOutputRefusesJson", .Command = "vossik-cli -o - --json SOS", .Status = ExitUsage,
+     .Err = "--json and -o - both write to standard output; choose one.\n"},
+    {.Name = "DashOutputSendsTheLiveCodeToStandardError",
+     .Command = PlayOnNullSoundCard + std::string("vossik-cli -o - --play E > e.mid"),
+     .Given = NullSoundCard,
+     .Err = ".\n",
+     .Written = {{"e.mid", ECsv}}},
+    // Listing the outputs goes alone.
+    {.Name = "ListAlone", .Command = "vossik-cli --midi-output list", .Out = testing::EndsWith("builtin\n")},
+    {.Name = "ListWithAFile", .Command = "vossik-cli --midi-output list -o x.mid E", .Status = ExitUsage,
+     .Err = "--midi-output list only lists the outputs; give it no other option or text.\n"},
+    {.Name = "ListWithPlay", .Command = "vossik-cli --midi-output list --play", .Status = ExitUsage,
+     .Err = "--midi-output list only lists the outputs; give it no other option or text.\n"},
+    // Standard output stays one JSON document while the code is played.
+    {.Name = "JsonWhilePlaying", .Command = PlayOnNullSoundCard + std::string("vossik-cli --json --play E"),
+     .Given = NullSoundCard, .Out = EJson, .Err = ".\n"},
+    // Dot lengths as numbers or fractions.
+    {.Name = "DotAsAFraction", .Command = "vossik-cli --musical --dot 1/16 --json E",
+     .Out = testing::HasSubstr(R"("notes":[[0,120,0,0]])")},
+    // Flats as well as sharps.
+    {.Name = "FlatNoteNames", .Command = "vossik-cli --note Db4 -o db.mid E && vossik-cli --note Bb3 -o bb.mid E",
+     .Out = ".\n.\n", .Written = {{"db.mid", MorseCsv(61, {{0, 64}}, 256)}, {"bb.mid", MorseCsv(58, {{0, 64}}, 256)}}},
+    // A value that does not parse is a bad command line; a number out of range is a rejected setting.
+    {.Name = "EmptyNumber", .Command = "vossik-cli --musical --bpm '' E", .Status = ExitUsage,
+     .Err = "--bpm: Give a whole number, such as 120.\n"},
+    {.Name = "WordForANumber", .Command = "vossik-cli --musical --bpm abc E", .Status = ExitUsage,
+     .Err = "--bpm: Give a whole number, such as 120.\n"},
+    {.Name = "BPMOutOfRange", .Command = "vossik-cli --musical --bpm 500 E", .Status = ExitFailure,
+     .Err = "BPM must be between 20 and 300.\n"},
+    {.Name = "NoteOutOfRange", .Command = "vossik-cli --note 200 E", .Status = ExitFailure,
+     .Err = "The note must be a MIDI key from 21 to 108 (A0 to C8).\n"},
+    {.Name = "DotOutOfRange", .Command = "vossik-cli --musical --dot 64 E", .Status = ExitFailure,
+     .Err = "Dot length must be 1/8, 1/16 or 1/32.\n"},
+    {.Name = "MeterOutOfRange", .Command = "vossik-cli --musical --meter 4/5 E", .Status = ExitFailure,
+     .Err = "The time signature denominator must be 2, 4, 8 or 16.\n"},
+    {.Name = "HelpStatesTheStatuses", .Command = "vossik-cli --help | grep '^Exit status'",
+     .Out = "Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2 for a bad command line.\n"},
+    // UTF-16 with a byte order mark, from a file or standard input.
+    {.Name = "Utf16WithByteOrderMark",
+     .Command = "vossik-cli -i le.txt && vossik-cli",
+     .Input = std::string("\xFE\xFF\0S\0O\0S\0\n", 10),
+     .Given = {{"le.txt", std::string("\xFF\xFES\0O\0S\0\r\0\n\0", 12)}},
+     .Out = Sos + Sos},
+    {.Name = "Utf16CutShort", .Command = "vossik-cli -i odd.txt", .Given = {{"odd.txt", std::string("\xFF\xFES\0O\0S", 7)}},
+     .Status = ExitFailure, .Err = "The text is not valid UTF-16 (byte 7).\n"},
+    // The help says which number of a JSON note is which.
+    {.Name = "HelpNamesTheJsonNoteFields", .Command = "vossik-cli --help | grep -o 'each note is .*'",
+     .Out = "each note is [startTick, durationTicks, displayStart, sourceStart]\n"},
+    // A missing sound card is reported in our one line, without ALSA's own messages.
+    {.Name = "NoSoundCardInOneLine", .Command = "ALSA_CARD=VossikNoSuchCard VOSSIK_MIDI_OUTPUT=builtin vossik-cli --play E",
+     .Status = ExitFailure, .Err = testing::MatchesRegex("Could not play MIDI: [^\n]+\n")},
+};
+
+// Runs Command with bash in Work, with Input on standard input; JACK finds no server, so that the
+// outputs are the same on every run.
+TRun RunInShell(const std::string& Command, const std::string& Input, const fs::path& Work, const fs::path& Scratch)
+{
+    WriteText(Scratch / "in", Input);
+    const char* const Path = std::getenv("PATH");
+    std::vector<std::string> Environment = {
+        "PATH=" + fs::path(VOSSIK_CLI_PROGRAM).parent_path().string() + ":" + (Path ? Path : "/usr/bin:/bin"),
+        "JACK_NO_START_SERVER=1", "JACK_DEFAULT_SERVER=vossik-cli-tests-none"};
+    for (char** Entry = environ; *Entry; ++Entry)
+        if (!std::string_view(*Entry).starts_with("PATH=") && !std::string_view(*Entry).starts_with("JACK_") &&
+            !std::string_view(*Entry).starts_with("VOSSIK_"))
+            Environment.emplace_back(*Entry);
+    std::vector<char*> Envp;
+    for (std::string& Entry : Environment)
+        Envp.push_back(Entry.data());
+    Envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 0, (Scratch / "in").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, 1, (Scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&Actions, 2, (Scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&Actions, Work.c_str());
+    const char* Args[] = {"bash", "-c", Command.c_str(), nullptr};
+    pid_t Child;
+    const int Spawned = posix_spawn(&Child, "/bin/bash", &Actions, nullptr, const_cast<char**>(Args), Envp.data());
+    posix_spawn_file_actions_destroy(&Actions);
+    if (Spawned != 0)
+        throw std::runtime_error("cannot run bash");
+    int Status;
+    ::waitpid(Child, &Status, 0);
+    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadText(Scratch / "out"), ReadText(Scratch / "err")};
+}
+
+class CliShellTest : public CliFileTest, public testing::WithParamInterface<TShellCase> {};
+
+TEST_P(CliShellTest, StatusStreamsAndFiles)
+{
+    const TShellCase& Case = GetParam();
+    const fs::path Work = Dir / "work";
+    fs::create_directory(Work);
+    for (const auto& [Name, Contents] : Case.Given)
+        WriteText(Work / Name, Contents);
+
+    const TRun Result = RunInShell(Case.Command, Case.Input, Work, Dir);
+    EXPECT_EQ(Result.Status, Case.Status);
+    EXPECT_THAT(Result.Out, Case.Out);
+    EXPECT_THAT(Result.Err, Case.Err);
+
+    std::map<std::string, std::string> Written;
+    for (const fs::directory_entry& Entry : fs::directory_iterator(Work))
+        if (const std::string Name = Entry.path().filename().string(); !Case.Given.contains(Name))
+            Written[Name] = Shell(std::string(MIDICSV_PROGRAM) + " " + Quoted(Entry.path())).first;
+    EXPECT_EQ(Written, Case.Written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliShellTest, testing::ValuesIn(ShellCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
 } // namespace vossik

@@ -1,28 +1,33 @@
-// Tests of --note values: key numbers and note names within the piano's range.
+// Tests of --note values: key numbers and note names with sharps and flats; the range is checked elsewhere.
 #include "NoteName.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vossik {
 namespace {
 
-TEST(NoteName, KeysAndNamesWithinThePianoRange)
+TEST(NoteName, KeysAndNames)
 {
-    const std::pair<const char*, int> Accepted[] = {
-        {"77", 77}, {"21", 21}, {"108", 108}, {"F5", 77}, {"C4", 60}, {"c#4", 61}, {"A0", 21},
-        {"C8", 108}, {"B7", 107}, {"G#3", 56}, {"E#4", 65},
+    const std::pair<const char*, std::int32_t> Parsed[] = {
+        {"77", 77},   {"21", 21},    {"108", 108}, {"F5", 77},   {"C4", 60},   {"c#4", 61},  {"A0", 21},
+        {"C8", 108},  {"B7", 107},   {"G#3", 56},  {"E#4", 65},  {"B#4", 72},  {"Db4", 61},  {"Bb3", 58},
+        {"bb3", 58},  {"Cb4", 59},   {"Fb4", 64},  {"Ab0", 20},  {"C#8", 109}, {"F10", 137}, {"C-1", 0},
+        {"-1", -1},   {"99999999999", std::numeric_limits<std::int32_t>::max()},
+        {"C99999999999", std::numeric_limits<std::int32_t>::max()},
     };
-    for (const auto& [Text, Key] : Accepted) {
-        const std::optional<std::uint8_t> Parsed = ParseNote(Text);
-        ASSERT_TRUE(Parsed) << Text;
-        EXPECT_EQ(*Parsed, Key) << Text;
+    for (const auto& [Text, Key] : Parsed) {
+        const std::optional<std::int32_t> Note = ParseNote(Text);
+        ASSERT_TRUE(Note) << Text;
+        EXPECT_EQ(*Note, Key) << Text;
     }
 }
 
-TEST(NoteName, RejectsKeysOutsideTheRangeAndMalformedNames)
+TEST(NoteName, RejectsWhatIsNeitherANumberNorAName)
 {
-    for (const char* Text : {"20", "109", "255", "-1", "G#0", "C#8", "H4", "F", "F#", "Fb4", "4F", "", "+77", " 77",
-                             "77 ", "F5x", "F10", "C-1", "F##5", "99999999999"})
+    for (const char* Text : {"H4", "F", "F#", "Fb", "4F", "", "+77", " 77", "77 ", "F5x", "F##5", "Fbb4", "FB4",
+                             "F#b4", "7.5", "-", "F-"})
         EXPECT_FALSE(ParseNote(Text)) << '"' << Text << '"';
 }
 

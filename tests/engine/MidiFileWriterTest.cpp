@@ -91,6 +91,9 @@ TEST_F(MidiFileWriterTest, SingleLetterGivesTheKnownFiftyThreeBytes)
 {
     SaveMorseMidi(Dir / "e.mid", SingleE(), 77);
     EXPECT_EQ(ReadFile(Dir / "e.mid"), SingleEFile);
+    // The bytes for other destinations than a file are the same.
+    const std::string Bytes = BuildMorseMidi(SingleE(), 77);
+    EXPECT_EQ(TBytes(Bytes.begin(), Bytes.end()), SingleEFile);
 }
 
 TEST_F(MidiFileWriterTest, SequenceWithoutNotesGivesTheLeadingEventsAndTheEnd)

@@ -47,7 +47,7 @@ TEST(MorseSpeed, MidiFileCarriesTheTempo)
         {5, {0x1B, 0x77, 0x40}}, {18, {0x07, 0xA1, 0x20}}, {20, {0x06, 0xDD, 0xD0}}, {60, {0x02, 0x49, 0xF0}}};
     for (const auto& [WPM, Bytes] : Cases) {
         Sequence.TempoMicroseconds = MorseTempoForWPM(WPM);
-        const std::string File = MorseMidiBytes(Sequence, 77);
+        const std::string File = BuildMorseMidi(Sequence, 77);
         // The tempo event follows the 22 bytes of headers and its own delta and FF 51 03.
         ASSERT_EQ(File.substr(22, 4), std::string("\x00\xFF\x51\x03", 4));
         EXPECT_EQ((std::array<std::uint8_t, 3>{std::uint8_t(File[26]), std::uint8_t(File[27]), std::uint8_t(File[28])}), Bytes)

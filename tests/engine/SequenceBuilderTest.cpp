@@ -284,6 +284,22 @@ TEST(SequenceBuilder, TicksLeavingThirtyTwoBitsRaiseIntegerOverflow)
     }
 }
 
+// The promise of MaxMorseTextLength, kept by the costliest texts: a one-letter word per bar, or
+// nothing but the longest characters, at the longest dot and bar, and in Morse mode.
+TEST(SequenceBuilder, TextsOfTheLimitBuildUnderAnySettings)
+{
+    const TMorseSettings Costliest = Musical(20, 16, 2, 8, true);
+    for (const std::u16string_view Pattern : {u"E ", u"0 ", u"0", u",", u" ", u"0\r\n"}) {
+        std::u16string Text;
+        while (Text.size() < static_cast<std::size_t>(MaxMorseTextLength))
+            Text += Pattern;
+        Text.resize(MaxMorseTextLength);
+        const std::string Shown(Pattern.begin(), Pattern.end());
+        EXPECT_NO_THROW(BuildMorseSequence(Text, Costliest)) << '"' << Shown << '"';
+        EXPECT_NO_THROW(BuildMorseSequence(Text)) << '"' << Shown << '"';
+    }
+}
+
 // Checks the guarantees that the file writer, the player and the window rely on.
 void ExpectInvariants(std::u16string_view Text, const TMorseSettings& Settings)
 {

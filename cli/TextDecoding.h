@@ -1,4 +1,4 @@
-// UTF-8 input decoded into the UTF-16 text the engine works on.
+// Text bytes decoded into the UTF-16 text the engine works on.
 #pragma once
 
 #include <string>
@@ -9,5 +9,9 @@ namespace vossik {
 // Decodes strict UTF-8 (no overlong forms, no encoded surrogates) and drops a leading byte order mark.
 // Invalid input throws Exception naming the offset of the first bad byte.
 std::u16string DecodeUtf8(std::string_view Bytes);
+
+// The contents of a text file or stream: UTF-16 (little or big endian) when it starts with that
+// byte order mark, as editors on some systems save text, and UTF-8 otherwise.
+std::u16string DecodeText(std::string_view Bytes);
 
 } // namespace vossik
