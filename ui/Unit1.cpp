@@ -84,7 +84,7 @@ void TForm1::CreateControls()
 
     Edit1 = Place<TInputMemo>(this, "Edit1", 24, 48, 256, 196);
     SetupMemo(Edit1);
-    MemoMorse = Place<QPlainTextEdit>(this, "MemoMorse", 296, 48, 385, 196);
+    MemoMorse = Place<TFramedMemo>(this, "MemoMorse", 296, 48, 385, 196);
     SetupMemo(MemoMorse);
     MemoMorse->setReadOnly(true);
     MemoMorse->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -141,10 +141,12 @@ void TForm1::CreateControls()
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
-    // The fallback fonts may be wider than the designed one; a caption is never cut off.
+    // The fallback fonts may be wider than the designed one; a caption is never cut off. A caption
+    // that then runs under a neighbouring control (Label3's "Invalid Note" under Play) lies beneath it.
     for (QLabel* Label : findChildren<QLabel*>()) {
         if (Label != LabelTiming && Label != LabelCopyright)
             FitToText(Label);
+        Label->lower();
     }
 
     QWidget* const TabOrder[] = {Edit1,        Button1,   BtnPlay, SpinEdit1,     RadioMorse,
