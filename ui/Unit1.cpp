@@ -1,12 +1,14 @@
 // The main window's controls, their layout and bindings, and the window's creation, first showing and destruction.
 #include "Unit1.h"
 
+#include "SaveDialogSize.h"
 #include "Scaling.h"
 #include "WindowIcon.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -53,6 +55,15 @@ QFont FontOf(const QStringList& Families, int PixelSize, QFont::StyleHint Hint)
     Font.setStyleHint(Hint);
     Font.setPixelSize(PixelSize);
     return Font;
+}
+
+// A modal box with one OK button over Window, in the window's font: a box is a window of its
+// own and would not take that font by itself.
+void ShowMessageBox(QWidget* Window, QMessageBox::Icon Icon, const QString& Text)
+{
+    QMessageBox Box(Icon, Window->windowTitle(), Text, QMessageBox::Ok, Window);
+    Box.setFont(Window->font());
+    Box.exec();
 }
 
 } // namespace
@@ -140,6 +151,7 @@ void TForm1::CreateControls()
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SizeSaveDialog(SaveDialog1);
 
     // The fallback fonts may be wider than the designed one; a caption is never cut off. A caption
     // that then runs under a neighbouring control (Label3's "Invalid Note" under Play) lies beneath it.
@@ -242,15 +254,18 @@ TForm1::~TForm1()
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
-void TForm1::ShowInformation(const QString& Text) { QMessageBox::information(this, windowTitle(), Text); }
+void TForm1::ShowInformation(const QString& Text) { ShowMessageBox(this, QMessageBox::Information, Text); }
 
-void TForm1::ShowError(const QString& Text) { QMessageBox::critical(this, windowTitle(), Text); }
+void TForm1::ShowError(const QString& Text) { ShowMessageBox(this, QMessageBox::Critical, Text); }
 
 std::optional<QString> TForm1::AskSaveFileName()
 {
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return std::nullopt;
-    return SaveDialog1->selectedFiles().constFirst();
+    const QString FileName = SaveDialog1->selectedFiles().constFirst();
+    // The next save starts where this one went, also when the name was typed with its folder.
+    SaveDialog1->setDirectory(QFileInfo(FileName).absolutePath());
+    return FileName;
 }
 
 std::unique_ptr<vossik::TMorsePlayer> TForm1::CreatePlayer(const vossik::TMorseSequence& Sequence, std::uint8_t Note)
