@@ -60,10 +60,14 @@ void SetMusical(TTestForm& Form, const QString& Bpm)
     EditOf(Form.SpinBPM)->setText(Bpm);
 }
 
-// Whether each column of the dialog's file list is as wide as its title and everything under it.
+// Whether the dialog's file list shows a file, with its date read, and each column is as wide as
+// its title and everything under it.
 bool ColumnsShowEverything(const QFileDialog& Dialog)
 {
     const auto* View = Dialog.findChild<QTreeView*>();
+    const QModelIndex Date = View->model()->index(0, 3, View->rootIndex());
+    if (Date.data().toString().isEmpty())
+        return false;
     const QHeaderView* Header = View->header();
     const QAbstractItemView* Items = View;
     for (int Column = 0; Column < Header->count(); ++Column) {
