@@ -154,8 +154,11 @@ void TForm1::CreateControls()
     SizeSaveDialog(SaveDialog1);
 
     // The fallback fonts may be wider than the designed one; a caption is never cut off. A caption
-    // that then runs under a neighbouring control (Label3's "Invalid Note" under Play) lies beneath it.
+    // that then runs under a neighbouring control (Label3's "Invalid Note" under Play) lies beneath
+    // it. The save dialog's labels are its own.
     for (QLabel* Label : findChildren<QLabel*>()) {
+        if (Label->window() != this)
+            continue;
         if (Label != LabelTiming && Label != LabelCopyright)
             FitToText(Label);
         Label->lower();
