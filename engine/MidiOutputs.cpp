@@ -17,6 +17,24 @@ std::string Lowered(std::string_view Text)
     return Result;
 }
 
+// Says that no output matches Name and what to do: the outputs there are, and how to pick one of
+// them or add the one meant. A name from the environment is changed there, one from the caller
+// (a command line, say) where the caller took it from.
+std::string NoMatchingOutputText(const std::string& Name, bool FromEnvironment)
+{
+    std::string Text = "No MIDI output matches \"" + Name + "\"";
+    if (FromEnvironment)
+        Text += " (the value of VOSSIK_MIDI_OUTPUT)";
+    const std::vector<std::string> Found = ListMidiOutputs();
+    if (Found.empty())
+        return Text + ", and no MIDI output was found. Start a synthesizer, or connect a MIDI device.";
+    Text += ". Outputs found:";
+    for (std::size_t I = 0; I < Found.size(); ++I)
+        Text += (I == 0 ? " \"" : ", \"") + Found[I] + "\"";
+    return Text + ". " + (FromEnvironment ? "Set VOSSIK_MIDI_OUTPUT to" : "Name") +
+           " one of them (part of its name is enough), or start the synthesizer you meant.";
+}
+
 // Picks the output when opened, so a synthesizer connected after start-up is found, and
 // then passes everything on to the output it picked.
 class TDefaultMidiOutput : public TDescribedMidiOutput {
@@ -27,7 +45,9 @@ public:
     {
         QuietenAudioLibraries();
         std::string Name = FName;
-        if (const char* Chosen = std::getenv("VOSSIK_MIDI_OUTPUT"); Name.empty() && Chosen)
+        const char* Chosen = std::getenv("VOSSIK_MIDI_OUTPUT");
+        const bool FromEnvironment = Name.empty() && Chosen;
+        if (FromEnvironment)
             Name = Chosen;
         const std::string Wanted = Lowered(Name);
 
@@ -46,7 +66,7 @@ public:
                 Output = CreateBuiltinSynthOutput();
                 Fallback = true;
             } else {
-                return Fail(meNoMatchingOutput, "No MIDI output matches \"" + Name + "\". Run vossik-cli --midi-output list to see the outputs.");
+                return Fail(meNoMatchingOutput, NoMatchingOutputText(Name, FromEnvironment));
             }
         }
 

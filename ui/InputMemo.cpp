@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-TInputMemo::TInputMemo(QWidget* Parent) : QPlainTextEdit(Parent)
+TInputMemo::TInputMemo(QWidget* Parent) : TFramedMemo(Parent)
 {
     connect(this, &QPlainTextEdit::textChanged, this, &TInputMemo::CutToLimit);
 }

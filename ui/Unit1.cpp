@@ -1,12 +1,14 @@
 // The main window's controls, their layout and bindings, and the window's creation, first showing and destruction.
 #include "Unit1.h"
 
+#include "SaveDialogSize.h"
 #include "Scaling.h"
 #include "WindowIcon.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -55,6 +57,15 @@ QFont FontOf(const QStringList& Families, int PixelSize, QFont::StyleHint Hint)
     return Font;
 }
 
+// A modal box with one OK button over Window, in the window's font: a box is a window of its
+// own and would not take that font by itself.
+void ShowMessageBox(QWidget* Window, QMessageBox::Icon Icon, const QString& Text)
+{
+    QMessageBox Box(Icon, Window->windowTitle(), Text, QMessageBox::Ok, Window);
+    Box.setFont(Window->font());
+    Box.exec();
+}
+
 } // namespace
 
 TForm1::TForm1() : QWidget(nullptr)
@@ -84,7 +95,7 @@ void TForm1::CreateControls()
 
     Edit1 = Place<TInputMemo>(this, "Edit1", 24, 48, 256, 196);
     SetupMemo(Edit1);
-    MemoMorse = Place<QPlainTextEdit>(this, "MemoMorse", 296, 48, 385, 196);
+    MemoMorse = Place<TFramedMemo>(this, "MemoMorse", 296, 48, 385, 196);
     SetupMemo(MemoMorse);
     MemoMorse->setReadOnly(true);
     MemoMorse->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -140,11 +151,17 @@ void TForm1::CreateControls()
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SizeSaveDialog(SaveDialog1);
 
-    // The fallback fonts may be wider than the designed one; a caption is never cut off.
+    // The fallback fonts may be wider than the designed one; a caption is never cut off. A caption
+    // that then runs under a neighbouring control (Label3's "Invalid Note" under Play) lies beneath
+    // it. The save dialog's labels are its own.
     for (QLabel* Label : findChildren<QLabel*>()) {
+        if (Label->window() != this)
+            continue;
         if (Label != LabelTiming && Label != LabelCopyright)
             FitToText(Label);
+        Label->lower();
     }
 
     QWidget* const TabOrder[] = {Edit1,        Button1,   BtnPlay, SpinEdit1,     RadioMorse,
@@ -240,15 +257,18 @@ TForm1::~TForm1()
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
-void TForm1::ShowInformation(const QString& Text) { QMessageBox::information(this, windowTitle(), Text); }
+void TForm1::ShowInformation(const QString& Text) { ShowMessageBox(this, QMessageBox::Information, Text); }
 
-void TForm1::ShowError(const QString& Text) { QMessageBox::critical(this, windowTitle(), Text); }
+void TForm1::ShowError(const QString& Text) { ShowMessageBox(this, QMessageBox::Critical, Text); }
 
 std::optional<QString> TForm1::AskSaveFileName()
 {
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return std::nullopt;
-    return SaveDialog1->selectedFiles().constFirst();
+    const QString FileName = SaveDialog1->selectedFiles().constFirst();
+    // The next save starts where this one went, also when the name was typed with its folder.
+    SaveDialog1->setDirectory(QFileInfo(FileName).absolutePath());
+    return FileName;
 }
 
 std::unique_ptr<vossik::TMorsePlayer> TForm1::CreatePlayer(const vossik::TMorseSequence& Sequence, std::uint8_t Note)

@@ -44,14 +44,21 @@ std::string OpenError(TMidiOutput& Output)
     return Code == 0 ? "opened" : Output.DescribeError(Code).value_or("no text");
 }
 
-TEST(MidiOutputChoice, UnknownNameTellsHowToListTheOutputs)
+TEST(MidiOutputChoice, UnknownNameListsTheOutputsAndHowToChooseOne)
 {
-    const std::string Expected = "No MIDI output matches \"no-such-synth\". Run vossik-cli --midi-output list to see the outputs.";
+    ASSERT_EQ(ListMidiOutputs(), std::vector<std::string>{"builtin"}) << "the texts below expect only the built-in synthesizer";
     {
         const TScopedEnv Env("VOSSIK_MIDI_OUTPUT", nullptr);
-        EXPECT_EQ(OpenError(*CreateMidiOutput("no-such-synth")), Expected) << "named by the caller";
+        EXPECT_EQ(OpenError(*CreateMidiOutput("no-such-synth")),
+                  "No MIDI output matches \"no-such-synth\". Outputs found: \"builtin\". Name one of them (part of its "
+                  "name is enough), or start the synthesizer you meant.")
+            << "named by the caller";
     }
     const TScopedEnv Env("VOSSIK_MIDI_OUTPUT", "no-such-synth");
+    // The window has no place to type a name: the text says where the name came from.
+    const std::string Expected = "No MIDI output matches \"no-such-synth\" (the value of VOSSIK_MIDI_OUTPUT). Outputs "
+                                 "found: \"builtin\". Set VOSSIK_MIDI_OUTPUT to one of them (part of its name is "
+                                 "enough), or start the synthesizer you meant.";
     EXPECT_EQ(OpenError(*CreateMidiOutput()), Expected) << "named by the environment";
 
     TMorsePlayer Player(SingleE(), TestKey);

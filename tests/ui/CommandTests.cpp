@@ -1,16 +1,25 @@
-// The commands offscreen: Save to MIDI read back by midicsv, Play/Stop and looping on a recording output, failures, the self-test.
+// The commands offscreen: Save to MIDI read back by midicsv, the save dialog and the message boxes, Play/Stop and
+// looping on a recording output, failures, the self-test.
 #include "TestForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 using vossik::testing::TMidiCall;
 
@@ -51,11 +60,39 @@ void SetMusical(TTestForm& Form, const QString& Bpm)
     EditOf(Form.SpinBPM)->setText(Bpm);
 }
 
+// Whether the dialog's file list shows a file, with its date read, and each column is as wide as
+// its title and everything under it.
+bool ColumnsShowEverything(const QFileDialog& Dialog)
+{
+    const auto* View = Dialog.findChild<QTreeView*>();
+    const QModelIndex Date = View->model()->index(0, 3, View->rootIndex());
+    if (Date.data().toString().isEmpty())
+        return false;
+    const QHeaderView* Header = View->header();
+    const QAbstractItemView* Items = View;
+    for (int Column = 0; Column < Header->count(); ++Column) {
+        if (Header->sectionSize(Column) < std::max(Items->sizeHintForColumn(Column), Header->sectionSizeHint(Column)))
+            return false;
+    }
+    return Header->count() == 4; // name, size, type, date
+}
+
+// Runs Answer on the dialog or box that the window is about to show modally.
+void WhenShown(std::function<void(QWidget&)> Answer)
+{
+    QTimer::singleShot(0, [Answer = std::move(Answer)] {
+        if (QWidget* Modal = QApplication::activeModalWidget())
+            Answer(*Modal);
+    });
+}
+
 } // namespace
 
 class TCommandTests : public QObject {
     Q_OBJECT
 private slots:
+    // The real save dialog keeps its state among the test's settings, not the user's.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void rejectedInput_data()
@@ -160,6 +197,85 @@ private slots:
         Form->SaveAnswer = Dir.filePath(QStringLiteral("sos.mid"));
         Form->Button1->click();
         QCOMPARE(Form->Messages->back(), (TShownMessage{false, "Saved: " + Dir.filePath("sos.mid")}));
+    }
+
+    void saveDialogShowsItsColumnsAndRemembersTheFolder()
+    {
+        QTemporaryDir First, Second;
+        QFile Existing(First.filePath(QStringLiteral("a song saved before.mid")));
+        QVERIFY(Existing.open(QIODevice::WriteOnly) && Existing.write(QByteArray(123456, 'x')) == 123456);
+        Existing.close();
+        const auto Form = ShownForm();
+        Form->SaveDialog1->setDirectory(First.path());
+
+        QSize Size;
+        bool ColumnsInFull = false;
+        const QString Typed = Second.filePath(QStringLiteral("new.mid"));
+        WhenShown([&](QWidget& Modal) {
+            auto& Dialog = static_cast<QFileDialog&>(Modal);
+            Size = Dialog.size();
+            // The folder is read in the background.
+            ColumnsInFull = QTest::qWaitFor([&] { return ColumnsShowEverything(Dialog); });
+            // A name typed with another folder than the one shown.
+            Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Typed);
+            static_cast<QDialog&>(Dialog).accept();
+        });
+        QCOMPARE(Form->AskInSaveDialog(), std::optional<QString>(Typed));
+        QCOMPARE(Size, QSize(800, 520));
+        QVERIFY(ColumnsInFull);
+
+        QString StartFolder;
+        WhenShown([&](QWidget& Modal) {
+            StartFolder = static_cast<QFileDialog&>(Modal).directory().absolutePath();
+            static_cast<QFileDialog&>(Modal).reject();
+        });
+        QCOMPARE(Form->AskInSaveDialog(), std::nullopt);
+        QCOMPARE(StartFolder, QDir(Second.path()).absolutePath());
+    }
+
+    void messageBoxesUseTheWindowFont()
+    {
+        const auto Form = ShownForm();
+        const QFontInfo Expected(Form->font());
+        for (const bool Error : {false, true}) {
+            QStringList Seen;
+            WhenShown([&](QWidget& Modal) {
+                auto& Box = static_cast<QMessageBox&>(Modal);
+                for (const QWidget* Part : {static_cast<QWidget*>(Box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))),
+                                            static_cast<QWidget*>(Box.button(QMessageBox::Ok))}) {
+                    const QFontInfo Font(Part->font());
+                    Seen << Font.family() + QString::number(Font.pixelSize());
+                }
+                Box.button(QMessageBox::Ok)->click();
+            });
+            Error ? Form->ShowErrorBox(QStringLiteral("Could not save MIDI: disk full"))
+                  : Form->ShowInformationBox(QStringLiteral("Saved: /tmp/a.mid"));
+            const QString Window = Expected.family() + QString::number(Expected.pixelSize());
+            QCOMPARE(Seen, QStringList({Window, Window}));
+        }
+    }
+
+    // The window has no field for an output's name: its message says how to choose one in terms that
+    // hold for it, with the outputs there are, and names no command to run.
+    void outputNamedInTheEnvironmentIsMissing()
+    {
+        qputenv("VOSSIK_MIDI_OUTPUT", "no-such-synth");
+        const auto Unset = qScopeGuard([] { qunsetenv("VOSSIK_MIDI_OUTPUT"); });
+        const auto Form = ShownForm();
+        Form->DefaultOutput = true;
+        Form->Edit1->setPlainText(QStringLiteral("E"));
+        Form->BtnPlay->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Form->Messages->size(), std::size_t(1), 5000);
+        const TShownMessage Message = Form->Messages->front();
+        QVERIFY(Message.Error);
+        QVERIFY2(Message.Text.startsWith(QStringLiteral("Could not play MIDI: No MIDI output matches \"no-such-synth\" "
+                                                        "(the value of VOSSIK_MIDI_OUTPUT). Outputs found: ")),
+                 qPrintable(Message.Text));
+        for (const std::string& Name : vossik::ListMidiOutputs())
+            QVERIFY2(Message.Text.contains(QString::fromStdString('"' + Name + '"')), Name.c_str());
+        QVERIFY(Message.Text.contains(QStringLiteral("Set VOSSIK_MIDI_OUTPUT to one of them")));
+        QVERIFY(!Message.Text.contains(QStringLiteral("vossik-cli")));
+        QVERIFY(HasIdleLook(*Form));
     }
 
     void playThenStop()

@@ -83,6 +83,13 @@ public:
     int SaveAsked = 0;
     // Creating a player fails with this error when set.
     std::optional<std::string> PlayerFailure;
+    // Players play through the default MIDI output, as in the program, instead of a recording.
+    bool DefaultOutput = false;
+
+    // The window's own save dialog and message boxes, for the tests that look at them.
+    std::optional<QString> AskInSaveDialog() { return TForm1::AskSaveFileName(); }
+    void ShowInformationBox(const QString& Text) { TForm1::ShowInformation(Text); }
+    void ShowErrorBox(const QString& Text) { TForm1::ShowError(Text); }
 
 protected:
     void ShowInformation(const QString& Text) override { Record({false, Text}); }
@@ -100,6 +107,8 @@ protected:
         ++PlayersCreated;
         if (PlayerFailure)
             throw std::runtime_error(*PlayerFailure);
+        if (DefaultOutput)
+            return TForm1::CreatePlayer(Sequence, Note);
         Recording = std::make_shared<vossik::testing::TMidiRecording>();
         auto Output = std::make_unique<vossik::testing::TRecordingMidiOutput>(Recording);
         if (SetUpOutput)

@@ -1,4 +1,4 @@
-// The main window offscreen: its state after start, its size, the wrapped display, the input limit, the highlight and closing.
+// The main window offscreen: its state after start, its size and drawing, the wrapped display, the input limit, the highlight and closing.
 #include "Scaling.h"
 #include "TestForm.h"
 
@@ -28,6 +28,42 @@ QString DisplayOf(const QString& Text)
 QStringList CodesOf(const QString& Display)
 {
     return Display.split(QRegularExpression(QStringLiteral("[ \r\n]")), Qt::SkipEmptyParts);
+}
+
+// Whether the picture of Window shows Control's frame whole: along each of its four edges, within
+// the control's outermost device pixels, a line of the frame's colour from one corner to the other.
+bool FrameIsWhole(const QImage& Picture, const QWidget& Window, const QWidget& Control)
+{
+    const qreal Ratio = Picture.devicePixelRatio();
+    const QRect Logical(Control.mapTo(&Window, QPoint(0, 0)), Control.size());
+    // Qt rounds each edge of a widget to device pixels on its own.
+    const int Left = qRound(Logical.left() * Ratio);
+    const int Top = qRound(Logical.top() * Ratio);
+    const int Right = qRound((Logical.left() + Logical.width()) * Ratio) - 1;
+    const int Bottom = qRound((Logical.top() + Logical.height()) * Ratio) - 1;
+    const int Band = qCeil(Ratio);
+    // The frame is darker than the window around it and than the memo's text area and scroll bar.
+    const int Surroundings = qGray(Window.palette().color(QPalette::Window).rgb());
+    const auto IsFrame = [&](int X, int Y) { return qGray(Picture.pixel(X, Y)) < Surroundings - 30; };
+    const auto Row = [&](int Y) {
+        for (int X = Left + Band; X <= Right - Band; ++X)
+            if (!IsFrame(X, Y))
+                return false;
+        return true;
+    };
+    const auto Column = [&](int X) {
+        for (int Y = Top + Band; Y <= Bottom - Band; ++Y)
+            if (!IsFrame(X, Y))
+                return false;
+        return true;
+    };
+    const auto InBand = [&](int Edge, int Inwards, const auto& Line) {
+        for (int I = 0; I < Band; ++I)
+            if (Line(Edge + I * Inwards))
+                return true;
+        return false;
+    };
+    return InBand(Top, 1, Row) && InBand(Bottom, -1, Row) && InBand(Left, 1, Column) && InBand(Right, -1, Column);
 }
 
 } // namespace
@@ -127,6 +163,34 @@ private slots:
         QCOMPARE(qRound((Form->height() - Bottom) * Ratio), MulDiv(12, qRound(96 * Ratio), 96));
         if (Ratio == 1)
             QCOMPARE(Form->size(), QSize(705, 581));
+    }
+
+    // Also run at the fractional scales laptops use, where rounding to device pixels once hid the
+    // bottom of the memos' frames under their text areas and scroll bars.
+    void memosAreDrawnWhole()
+    {
+        const auto Form = ShownForm();
+        const QImage Picture = Form->grab().toImage();
+        for (const QWidget* Memo : {static_cast<QWidget*>(Form->Edit1), static_cast<QWidget*>(Form->MemoMorse)})
+            QVERIFY2(FrameIsWhole(Picture, *Form, *Memo), qPrintable(Memo->objectName()));
+    }
+
+    // A note name longer than its place keeps its place and runs under Play, which covers it.
+    void aNoteNameRunsUnderPlay()
+    {
+        const auto Form = ShownForm();
+        EditOf(Form->SpinEdit1)->selectAll();
+        QTest::keyClicks(EditOf(Form->SpinEdit1), QStringLiteral("128"));
+        QCOMPARE(Form->Label3->text(), QStringLiteral("Invalid Note"));
+        QCOMPARE(Form->Label3->pos(), QPoint(479, 285));
+        const QRect Under = Form->Label3->geometry() & Form->BtnPlay->geometry();
+        QVERIFY(!Under.isEmpty());
+        const QRect Beside(Form->Label3->geometry().topLeft(), QPoint(Under.left() - 1, Form->Label3->geometry().bottom()));
+        const QImage UnderWith = Form->grab(Under).toImage(), BesideWith = Form->grab(Beside).toImage();
+        Form->Label3->hide();
+        // Where the two meet, the window looks as if the label were not there.
+        QCOMPARE(Form->grab(Under).toImage(), UnderWith);
+        QVERIFY(Form->grab(Beside).toImage() != BesideWith);
     }
 
     void displayWrapsWithTheMemoFont()
