@@ -138,9 +138,6 @@ void TForm1::CreateControls()
     PlaybackTimer->setInterval(15);
     PlaybackTimer->setTimerType(Qt::PreciseTimer);
 
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-
     // The fallback fonts may be wider than the designed one; a caption is never cut off.
     for (QLabel* Label : findChildren<QLabel*>()) {
         if (Label != LabelTiming && Label != LabelCopyright)
@@ -199,11 +196,6 @@ void TForm1::FormCreate(QObject*)
     Edit1->setPlainText(QStringLiteral("TEST TEST SOS SOS"));
     Edit1->SetMaxLength(10000);
     Button1->setText(QStringLiteral("Save to MIDI"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setNameFilter(QStringLiteral("MIDI file (*.mid)"));
-    SaveDialog1->setDefaultSuffix(QStringLiteral("mid"));
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
     LabelCurrentChar->hide();
     SpinEdit1Change(nullptr);
     SettingsChange(nullptr);
@@ -244,11 +236,26 @@ void TForm1::ShowInformation(const QString& Text) { QMessageBox::information(thi
 
 void TForm1::ShowError(const QString& Text) { QMessageBox::critical(this, windowTitle(), Text); }
 
+QFileDialog* TForm1::SaveDialog1()
+{
+    if (!FSaveDialog1) {
+        FSaveDialog1 = new QFileDialog(this);
+        FSaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        FSaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        FSaveDialog1->setFileMode(QFileDialog::AnyFile);
+        FSaveDialog1->setNameFilter(QStringLiteral("MIDI file (*.mid)"));
+        FSaveDialog1->setDefaultSuffix(QStringLiteral("mid"));
+        FSaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
+    }
+    return FSaveDialog1;
+}
+
 std::optional<QString> TForm1::AskSaveFileName()
 {
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+    QFileDialog* const Dialog = SaveDialog1();
+    if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return SaveDialog1->selectedFiles().constFirst();
+    return Dialog->selectedFiles().constFirst();
 }
 
 std::unique_ptr<vossik::TMorsePlayer> TForm1::CreatePlayer(const vossik::TMorseSequence& Sequence, std::uint8_t Note)
