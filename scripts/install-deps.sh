@@ -9,7 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
-  midicsv jackd1 xvfb xauth
+  midicsv jackd1 xvfb xauth libx11-dev
 )
 
 missing=()
