@@ -16,23 +16,28 @@ void KeepFluidError(int, const char* Message, void*)
     LastFluidError = Message;
 }
 
-void RouteFluidLog(const TFluidSynthLibrary& Fluid)
+// FluidSynth's functions, once Open has found the library loaded.
+const TFluidSynthLibrary& Fluid()
+{
+    return *FluidSynth().Library;
+}
+
+void RouteFluidLog()
 {
     static std::once_flag Once;
-    std::call_once(Once, [&] {
-        Fluid.fluid_set_log_function(FLUID_PANIC, KeepFluidError, nullptr);
-        Fluid.fluid_set_log_function(FLUID_ERR, KeepFluidError, nullptr);
-        Fluid.fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        Fluid.fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        Fluid.fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    std::call_once(Once, [] {
+        Fluid().fluid_set_log_function(FLUID_PANIC, KeepFluidError, nullptr);
+        Fluid().fluid_set_log_function(FLUID_ERR, KeepFluidError, nullptr);
+        Fluid().fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        Fluid().fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        Fluid().fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     });
 }
 
-// Only what FluidSynth created is ever deleted, so the library is loaded by then.
 struct TFluidDeleter {
-    void operator()(fluid_settings_t* Settings) const { FluidSynth().Library->delete_fluid_settings(Settings); }
-    void operator()(fluid_synth_t* Synth) const { FluidSynth().Library->delete_fluid_synth(Synth); }
-    void operator()(fluid_audio_driver_t* Driver) const { FluidSynth().Library->delete_fluid_audio_driver(Driver); }
+    void operator()(fluid_settings_t* Settings) const { Fluid().delete_fluid_settings(Settings); }
+    void operator()(fluid_synth_t* Synth) const { Fluid().delete_fluid_synth(Synth); }
+    void operator()(fluid_audio_driver_t* Driver) const { Fluid().delete_fluid_audio_driver(Driver); }
 };
 
 class TBuiltinSynthOutput : public TDescribedMidiOutput {
@@ -45,27 +50,25 @@ public:
 
     std::uint32_t Open() override
     {
-        const TFluidSynthLoad& Load = FluidSynth();
-        if (!Load.Library)
+        if (const TFluidSynthLoad& Load = FluidSynth(); !Load.Library)
             return Fail(meSynth, Load.Error);
-        FFluid = &*Load.Library;
-        RouteFluidLog(*FFluid);
+        RouteFluidLog();
         LastFluidError.clear();
-        FSettings.reset(FFluid->new_fluid_settings());
+        FSettings.reset(Fluid().new_fluid_settings());
         if (!FSettings)
             return Failed(meSynth, "The built-in synthesizer could not start");
         // An unknown driver is only found out when the audio output is created below.
         if (!FAudioDriver.empty())
-            FFluid->fluid_settings_setstr(FSettings.get(), "audio.driver", FAudioDriver.c_str());
+            Fluid().fluid_settings_setstr(FSettings.get(), "audio.driver", FAudioDriver.c_str());
         if (!FAudioFile.empty())
-            FFluid->fluid_settings_setstr(FSettings.get(), "audio.file.name", FAudioFile.c_str());
-        FSynth.reset(FFluid->new_fluid_synth(FSettings.get()));
+            Fluid().fluid_settings_setstr(FSettings.get(), "audio.file.name", FAudioFile.c_str());
+        FSynth.reset(Fluid().new_fluid_synth(FSettings.get()));
         if (!FSynth)
             return Failed(meSynth, "The built-in synthesizer could not start");
-        if (FFluid->fluid_synth_sfload(FSynth.get(), BuiltinSoundFontPath, 1) == FLUID_FAILED)
+        if (Fluid().fluid_synth_sfload(FSynth.get(), BuiltinSoundFontPath, 1) == FLUID_FAILED)
             return Failed(meSoundFont, std::string("The built-in synthesizer could not load the General MIDI SoundFont ") + BuiltinSoundFontPath,
                           "Install the package timgm6mb-soundfont, or connect a MIDI synthesizer.");
-        FDriver.reset(FFluid->new_fluid_audio_driver(FSettings.get(), FSynth.get()));
+        FDriver.reset(Fluid().new_fluid_audio_driver(FSettings.get(), FSynth.get()));
         if (!FDriver)
             return Failed(meAudio, "The built-in synthesizer could not play through the audio output",
                           "Check that a sound device or sound server is available, or connect a MIDI synthesizer.");
@@ -78,11 +81,11 @@ public:
         const int Data1 = (Message >> 8) & 0x7F, Data2 = (Message >> 16) & 0x7F;
         int Result = FLUID_OK;
         switch (Type) {
-        case 0x90: Result = FFluid->fluid_synth_noteon(FSynth.get(), Channel, Data1, Data2); break;
+        case 0x90: Result = Fluid().fluid_synth_noteon(FSynth.get(), Channel, Data1, Data2); break;
         // A note off for a voice that has already died away is no error.
-        case 0x80: FFluid->fluid_synth_noteoff(FSynth.get(), Channel, Data1); break;
-        case 0xB0: Result = FFluid->fluid_synth_cc(FSynth.get(), Channel, Data1, Data2); break;
-        case 0xC0: Result = FFluid->fluid_synth_program_change(FSynth.get(), Channel, Data1); break;
+        case 0x80: Fluid().fluid_synth_noteoff(FSynth.get(), Channel, Data1); break;
+        case 0xB0: Result = Fluid().fluid_synth_cc(FSynth.get(), Channel, Data1, Data2); break;
+        case 0xC0: Result = Fluid().fluid_synth_program_change(FSynth.get(), Channel, Data1); break;
         default:
             return Fail(meSynth, "The built-in synthesizer does not play the MIDI message " + std::to_string(Message) + ".");
         }
@@ -94,7 +97,7 @@ public:
     void Reset() override
     {
         if (FSynth)
-            FFluid->fluid_synth_all_notes_off(FSynth.get(), -1);
+            Fluid().fluid_synth_all_notes_off(FSynth.get(), -1);
     }
 
     // The audio driver goes first: it calls into the synthesizer until it is deleted.
@@ -117,7 +120,6 @@ private:
 
     std::string FAudioDriver;
     std::filesystem::path FAudioFile;
-    const TFluidSynthLibrary* FFluid = nullptr;
     std::unique_ptr<fluid_settings_t, TFluidDeleter> FSettings;
     std::unique_ptr<fluid_synth_t, TFluidDeleter> FSynth;
     std::unique_ptr<fluid_audio_driver_t, TFluidDeleter> FDriver;
