@@ -1,8 +1,10 @@
-// Start-up probe: runs a program and prints the milliseconds from its exec until it maps a top-level window.
+// Start-up probe: runs a program and prints the milliseconds from its exec until it maps a top-level window,
+// and the processor time it used meanwhile.
 #include <X11/Xlib.h>
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,12 +53,16 @@ int main(int argc, char* argv[])
     }
     const double Ms = std::chrono::duration<double, std::milli>(Clock::now() - Started).count();
 
+    // Processor time is far less disturbed by other work on the machine than the wall clock.
+    // Between its map and the signal the program only paints its window, so the account is its start's.
     kill(Child, SIGTERM);
-    waitpid(Child, nullptr, 0);
+    rusage Usage{};
+    wait4(Child, nullptr, 0, &Usage);
+    const auto CpuMs = [](const timeval& Time) { return Time.tv_sec * 1000.0 + Time.tv_usec / 1000.0; };
     XCloseDisplay(X);
     if (!Mapped) {
         std::fprintf(stderr, "startup_map_timer: %s mapped no window within 30 s\n", argv[1]);
         return 1;
     }
-    std::printf("%.1f\n", Ms);
+    std::printf("%.1f %.1f\n", Ms, CpuMs(Usage.ru_utime) + CpuMs(Usage.ru_stime));
 }

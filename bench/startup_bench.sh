@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from exec until the window is mapped, for vossik and for a minimal Qt 6
 # program with a window of the same size and a memo, six runs each, alternating, under Xvfb.
-# Prints both medians and their ratio. Usage: bench/startup_bench.sh [path/to/vossik]
+# Prints both medians and their ratio, for the wall clock and for the processor time the program
+# used (the steadier figure on a busy machine). Usage: bench/startup_bench.sh [path/to/vossik]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 vossik=$(realpath "${1:-build/release/ui/vossik}")
@@ -36,9 +37,15 @@ for _ in $(seq "$runs"); do
   "$work/map_timer" "$work/minimal" >>"$work/minimal.ms"
 done
 
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-v=$(median "$work/vossik.ms")
-m=$(median "$work/minimal.ms")
-echo "vossik  ms: $(tr '\n' ' ' <"$work/vossik.ms")"
-echo "minimal ms: $(tr '\n' ' ' <"$work/minimal.ms")"
-printf 'median vossik %.1f ms, minimal %.1f ms, ratio %.2f\n' "$v" "$m" "$(awk -v v="$v" -v m="$m" 'BEGIN { print v / m }')"
+# The median of column $2 of file $1.
+median() { awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+report() {
+  local v m
+  v=$(median "$work/vossik.ms" "$2")
+  m=$(median "$work/minimal.ms" "$2")
+  printf '%-10s vossik %6.1f ms  minimal %6.1f ms  ratio %.2f\n' "$1" "$v" "$m" "$(awk -v v="$v" -v m="$m" 'BEGIN { print v / m }')"
+}
+echo "vossik  wall/cpu ms: $(tr '\n' ' ' <"$work/vossik.ms")"
+echo "minimal wall/cpu ms: $(tr '\n' ' ' <"$work/minimal.ms")"
+report "wall clock" 1
+report "processor" 2
