@@ -1,6 +1,5 @@
 // The program's entry: the application object, the one main window and the event loop.
 #include "Unit1.h"
-#include "WindowIcon.h"
 
 #include <QApplication>
 
@@ -18,8 +17,9 @@ int main(int argc, char* argv[])
 #endif
     QApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("Vossik"));
-    Application.setWindowIcon(VossikIcon());
     TForm1 Form1;
+    // Dialogs and message boxes show the window's icon too; drawing it once is enough.
+    Application.setWindowIcon(Form1.windowIcon());
     Form1.show();
     return Application.exec();
 }
