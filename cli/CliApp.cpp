@@ -218,7 +218,8 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
         if (!Play.Play || Options.Json)
             PrintSequence(Options, Sequence, Out);
         if (Play.Play)
-            PlayLive(Sequence, Options.Note, Play, Out);
+            if (const int Signal = PlayLive(Sequence, Options.Note, Play, Out))
+                return ExitSignalBase + Signal;
         return ExitOk;
     } catch (const std::exception& Error) {
         Err << OneLine(Error.what()) << '\n';

@@ -14,6 +14,8 @@ namespace vossik {
 
 // Exit statuses: success, a failed conversion (bad text, settings or file), a bad command line.
 inline constexpr int ExitOk = 0, ExitFailure = 1, ExitUsage = 2;
+// ExitSignalBase + N: live play was ended by signal N; the program then ends by that signal.
+inline constexpr int ExitSignalBase = 128;
 
 struct TCliOptions {
     std::optional<std::string> Text;

@@ -6,5 +6,8 @@
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
-    return vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr);
+    const int Status = vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr);
+    if (Status > vossik::ExitSignalBase)
+        vossik::ExitBySignal(Status - vossik::ExitSignalBase);
+    return Status;
 }

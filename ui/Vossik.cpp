@@ -1,4 +1,6 @@
 // The program's entry: the application object, the one main window and the event loop.
+#include "CloseOnStopSignals.h"
+#include "DisplayCheck.h"
 #include "Unit1.h"
 #include "WindowIcon.h"
 
@@ -11,15 +13,24 @@ int main(int argc, char* argv[])
 {
 #ifdef Q_OS_LINUX
     // Without a display Qt would abort with a crash; say what to do instead.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (!CanOpenWindow()) {
         std::fputs("No display found: Vossik's window needs one. Without it, use vossik-cli: vossik-cli --help lists what it does.\n", stderr);
         return 1;
     }
 #endif
-    QApplication Application(argc, argv);
-    Application.setApplicationName(QStringLiteral("Vossik"));
-    Application.setWindowIcon(VossikIcon());
-    TForm1 Form1;
-    Form1.show();
-    return Application.exec();
+    int Status, Signal;
+    {
+        QApplication Application(argc, argv);
+        Application.setApplicationName(QStringLiteral("Vossik"));
+        Application.setWindowIcon(VossikIcon());
+        const TCloseOnStopSignals CloseOnSignal;
+        TForm1 Form1;
+        Form1.show();
+        Status = Application.exec();
+        Signal = CloseOnSignal.Caught();
+    }
+    // Ended by a signal: now that the player is freed, end the way that signal does.
+    if (Signal != 0)
+        vossik::ExitBySignal(Signal);
+    return Status;
 }
