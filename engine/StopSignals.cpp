@@ -13,8 +13,6 @@
 namespace vossik {
 namespace {
 
-constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
-
 std::atomic<int> CaughtSignal = 0;
 std::atomic<int> WakeWriteFd = -1;
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler may only touch lock-free atomics");
@@ -47,14 +45,14 @@ TStopSignals::TStopSignals()
     // Restarted system calls keep the libraries whose threads take the signal undisturbed.
     Action.sa_flags = SA_RESTART;
     sigemptyset(&Action.sa_mask);
-    for (std::size_t I = 0; I < std::size(Signals); ++I)
-        sigaction(Signals[I], &Action, &FPrevious[I]);
+    for (std::size_t I = 0; I < std::size(Handled); ++I)
+        sigaction(Handled[I], &Action, &FPrevious[I]);
 }
 
 TStopSignals::~TStopSignals()
 {
-    for (std::size_t I = 0; I < std::size(Signals); ++I)
-        sigaction(Signals[I], &FPrevious[I], nullptr);
+    for (std::size_t I = 0; I < std::size(Handled); ++I)
+        sigaction(Handled[I], &FPrevious[I], nullptr);
     WakeWriteFd = -1;
     close(FPipe[0]);
     close(FPipe[1]);

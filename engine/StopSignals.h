@@ -1,6 +1,7 @@
 // The signals that ask a program to end (SIGINT, SIGTERM, SIGHUP), turned into a request its own loop answers.
 #pragma once
 
+#include <iterator>
 #include <signal.h>
 
 namespace vossik {
@@ -22,9 +23,12 @@ public:
     // Becomes readable once a signal is caught, for an event loop to watch.
     int WakeFd() const { return FPipe[0]; }
 
+    // Ctrl+C, kill's default, and the terminal or session going away.
+    static constexpr int Handled[] = {SIGINT, SIGTERM, SIGHUP};
+
 private:
     int FPipe[2] = {-1, -1};
-    struct sigaction FPrevious[3] = {};
+    struct sigaction FPrevious[std::size(Handled)] = {};
 };
 
 // Ends the process as Signal's default action does, so its parent sees it ended by that

@@ -25,7 +25,7 @@ class CliStopSignal : public CliLivePlay, public ::testing::WithParamInterface<T
 TEST_P(CliStopSignal, SilencesThePortThenEndsByTheSignal)
 {
     TChildProcess Cli(VOSSIK_CLI_PROGRAM, PlayForever);
-    ASSERT_TRUE(WaitForNoteOn());
+    ASSERT_TRUE(WaitForNoteOn()) << Cli.Errors();
     kill(Cli.Pid(), GetParam().Signal);
     EXPECT_EQ(Cli.Wait(30s), 128 + GetParam().Signal) << Cli.Errors();
     EXPECT_TRUE(WaitForSilencedEnd());
