@@ -2,8 +2,8 @@
 #include "LivePlay.h"
 
 #include <atomic>
-#include <signal.h>
 #include <ostream>
+#include <signal.h>
 #include <thread>
 
 namespace vossik {
