@@ -62,7 +62,16 @@ TChildProcess::TChildProcess(const std::string& Program, const std::vector<std::
     posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&Actions, Output[1], 1);
     posix_spawn_file_actions_adddup2(&Actions, ErrorFd, 2);
-    const int Spawned = posix_spawn(&FPid, Program.c_str(), &Actions, nullptr, CStrings(Argv).data(), CStrings(Envp).data());
+    // The child starts with SIGPIPE's default action, as from a shell, whatever the test ignores.
+    posix_spawnattr_t Attributes;
+    posix_spawnattr_init(&Attributes);
+    sigset_t Defaults;
+    sigemptyset(&Defaults);
+    sigaddset(&Defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&Attributes, &Defaults);
+    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGDEF);
+    const int Spawned = posix_spawn(&FPid, Program.c_str(), &Actions, &Attributes, CStrings(Argv).data(), CStrings(Envp).data());
+    posix_spawnattr_destroy(&Attributes);
     posix_spawn_file_actions_destroy(&Actions);
     close(Output[1]);
     close(ErrorFd);

@@ -48,6 +48,9 @@ void JackMidiPort::SetUp()
 {
     // A server name of this process's own, so parallel test runs do not meet.
     const std::string Name = "vossik-tests-" + std::to_string(getpid());
+    // A JACK client writing to a server that went away must fail, not kill the test and leave
+    // its server running (jackd allows only a few servers at a time).
+    signal(SIGPIPE, SIG_IGN);
     setenv("JACK_NO_START_SERVER", "1", 1);
     setenv("JACK_DEFAULT_SERVER", Name.c_str(), 1);
     jack_set_error_function([](const char*) {});
