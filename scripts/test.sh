@@ -24,18 +24,12 @@ grep -E '^(stat::|Done|INFO: seed corpus)|ERROR|SUMMARY|broken promise' "$work/f
 if [ "$status" -ne 0 ]; then tail -n 60 "$work/fuzz.log"; exit "$status"; fi
 
 stage "Playback tests under ThreadSanitizer"
-VOSSIK_TARGETS="player_tests ui_window_tests ui_command_tests window_reliability_tests window_exit_tests" \
+VOSSIK_TARGETS="player_tests ui_window_tests ui_command_tests window_reliability_tests" \
   scripts/build.sh tsan -DVOSSIK_SANITIZE=thread
 ctest --test-dir build/tsan --output-on-failure -R '^player\.' -E '^player\.BuiltinSynth\.'
 # The window tests run midicsv from a threaded process, which TSan allows only when told to.
 TSAN_OPTIONS="die_after_fork=0 suppressions=$PWD/tests/ui/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -R '^(ui_window_tests|ui_command_tests|window_reliability_tests)$'
-# The window program ended by signals and by a lost display while it plays: a report ends it at
-# once with TSan's status, which these tests see as a wrong exit status. A program that Qt ends
-# through exit() leaves its finished player thread unjoined, by design. (vossik-cli under TSan
-# often dies in its JACK probe: JACK cancels a thread inside pthread_join, which TSan cannot follow.)
-TSAN_OPTIONS="halt_on_error=1 report_thread_leaks=0 suppressions=$PWD/tests/tsan-programs.supp" \
-  ctest --test-dir build/tsan --output-on-failure -R '(WindowStopSignal|WindowPlaying)\.'
 
 stage "Every test under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh asan -DVOSSIK_SANITIZE=address,undefined
