@@ -8,5 +8,8 @@
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
-    return vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1);
+    const int Status = vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1);
+    if (Status > vossik::ExitSignalBase)
+        vossik::ExitBySignal(Status - vossik::ExitSignalBase);
+    return Status;
 }
