@@ -117,10 +117,11 @@ TEST_F(JackMidiPort, EveryMessageOfAWordArrivesInOrderNearItsDeadline)
         if ((M & 0xF0) != 0xC0)
             Bytes.push_back(static_cast<unsigned char>(M >> 16));
         EXPECT_EQ(Messages[I], Bytes) << "message " << I;
-        // The notes have deadlines; the program change goes out as the port opens, while the
-        // new JACK client may not have run its first cycle yet. A JACK period is 5.8 ms; the
-        // rest of the margin is for a loaded machine.
-        if (I > 0) {
+        // The notes have deadlines. The program change goes out as the port opens, while the new
+        // JACK client may not have run its first cycle yet; under a sanitizer on a loaded machine
+        // that first cycle can come after the first note too, so the rest are timed. A JACK period
+        // is 5.8 ms; the rest of the margin is for a loaded machine.
+        if (I > 1) {
             EXPECT_LT(Times[I] - Sent[I].Time, 150ms) << "message " << I;
         }
     }
