@@ -1,4 +1,4 @@
-// vossik-cli: converts text to Morse code and MIDI files from a shell.
+// vossik-cli: converts text to Morse code, MIDI and audio files, and Morse code back to text, from a shell.
 #include "CliApp.h"
 
 #include <iostream>
@@ -8,5 +8,6 @@
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
-    return vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1);
+    return vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr,
+                           {.Out = ::isatty(STDOUT_FILENO) == 1, .Err = ::isatty(STDERR_FILENO) == 1});
 }
