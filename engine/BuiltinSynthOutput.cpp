@@ -1,7 +1,6 @@
 // The built-in synthesizer: FluidSynth in-process with the system's General MIDI SoundFont.
+#include "FluidSynthLibrary.h"
 #include "MidiOutputBackends.h"
-
-#include <fluidsynth.h>
 
 #include <mutex>
 
@@ -17,22 +16,28 @@ void KeepFluidError(int, const char* Message, void*)
     LastFluidError = Message;
 }
 
+// FluidSynth's functions, once Open has found the library loaded.
+const TFluidSynthLibrary& Fluid()
+{
+    return *FluidSynth().Library;
+}
+
 void RouteFluidLog()
 {
     static std::once_flag Once;
     std::call_once(Once, [] {
-        fluid_set_log_function(FLUID_PANIC, KeepFluidError, nullptr);
-        fluid_set_log_function(FLUID_ERR, KeepFluidError, nullptr);
-        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        Fluid().fluid_set_log_function(FLUID_PANIC, KeepFluidError, nullptr);
+        Fluid().fluid_set_log_function(FLUID_ERR, KeepFluidError, nullptr);
+        Fluid().fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        Fluid().fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        Fluid().fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     });
 }
 
 struct TFluidDeleter {
-    void operator()(fluid_settings_t* Settings) const { delete_fluid_settings(Settings); }
-    void operator()(fluid_synth_t* Synth) const { delete_fluid_synth(Synth); }
-    void operator()(fluid_audio_driver_t* Driver) const { delete_fluid_audio_driver(Driver); }
+    void operator()(fluid_settings_t* Settings) const { Fluid().delete_fluid_settings(Settings); }
+    void operator()(fluid_synth_t* Synth) const { Fluid().delete_fluid_synth(Synth); }
+    void operator()(fluid_audio_driver_t* Driver) const { Fluid().delete_fluid_audio_driver(Driver); }
 };
 
 class TBuiltinSynthOutput : public TDescribedMidiOutput {
@@ -45,23 +50,25 @@ public:
 
     std::uint32_t Open() override
     {
+        if (const TFluidSynthLoad& Load = FluidSynth(); !Load.Library)
+            return Fail(meSynth, Load.Error);
         RouteFluidLog();
         LastFluidError.clear();
-        FSettings.reset(new_fluid_settings());
+        FSettings.reset(Fluid().new_fluid_settings());
         if (!FSettings)
             return Failed(meSynth, "The built-in synthesizer could not start");
         // An unknown driver is only found out when the audio output is created below.
         if (!FAudioDriver.empty())
-            fluid_settings_setstr(FSettings.get(), "audio.driver", FAudioDriver.c_str());
+            Fluid().fluid_settings_setstr(FSettings.get(), "audio.driver", FAudioDriver.c_str());
         if (!FAudioFile.empty())
-            fluid_settings_setstr(FSettings.get(), "audio.file.name", FAudioFile.c_str());
-        FSynth.reset(new_fluid_synth(FSettings.get()));
+            Fluid().fluid_settings_setstr(FSettings.get(), "audio.file.name", FAudioFile.c_str());
+        FSynth.reset(Fluid().new_fluid_synth(FSettings.get()));
         if (!FSynth)
             return Failed(meSynth, "The built-in synthesizer could not start");
-        if (fluid_synth_sfload(FSynth.get(), BuiltinSoundFontPath, 1) == FLUID_FAILED)
+        if (Fluid().fluid_synth_sfload(FSynth.get(), BuiltinSoundFontPath, 1) == FLUID_FAILED)
             return Failed(meSoundFont, std::string("The built-in synthesizer could not load the General MIDI SoundFont ") + BuiltinSoundFontPath,
                           "Install the package timgm6mb-soundfont, or connect a MIDI synthesizer.");
-        FDriver.reset(new_fluid_audio_driver(FSettings.get(), FSynth.get()));
+        FDriver.reset(Fluid().new_fluid_audio_driver(FSettings.get(), FSynth.get()));
         if (!FDriver)
             return Failed(meAudio, "The built-in synthesizer could not play through the audio output",
                           "Check that a sound device or sound server is available, or connect a MIDI synthesizer.");
@@ -74,11 +81,11 @@ public:
         const int Data1 = (Message >> 8) & 0x7F, Data2 = (Message >> 16) & 0x7F;
         int Result = FLUID_OK;
         switch (Type) {
-        case 0x90: Result = fluid_synth_noteon(FSynth.get(), Channel, Data1, Data2); break;
+        case 0x90: Result = Fluid().fluid_synth_noteon(FSynth.get(), Channel, Data1, Data2); break;
         // A note off for a voice that has already died away is no error.
-        case 0x80: fluid_synth_noteoff(FSynth.get(), Channel, Data1); break;
-        case 0xB0: Result = fluid_synth_cc(FSynth.get(), Channel, Data1, Data2); break;
-        case 0xC0: Result = fluid_synth_program_change(FSynth.get(), Channel, Data1); break;
+        case 0x80: Fluid().fluid_synth_noteoff(FSynth.get(), Channel, Data1); break;
+        case 0xB0: Result = Fluid().fluid_synth_cc(FSynth.get(), Channel, Data1, Data2); break;
+        case 0xC0: Result = Fluid().fluid_synth_program_change(FSynth.get(), Channel, Data1); break;
         default:
             return Fail(meSynth, "The built-in synthesizer does not play the MIDI message " + std::to_string(Message) + ".");
         }
@@ -90,7 +97,7 @@ public:
     void Reset() override
     {
         if (FSynth)
-            fluid_synth_all_notes_off(FSynth.get(), -1);
+            Fluid().fluid_synth_all_notes_off(FSynth.get(), -1);
     }
 
     // The audio driver goes first: it calls into the synthesizer until it is deleted.

@@ -3,6 +3,7 @@
 
 #include "CheckedMath.h"
 #include "PlayerTiming.h"
+#include "RealTimeClass.h"
 
 #include <algorithm>
 #include <atomic>
@@ -106,6 +107,9 @@ void TMorsePlayer::TState::Play()
 {
     CheckMidi(*FOutput, FOutput->Open());
     TCleanup Cleanup{*this};
+    // Asked for after Open, so threads the output starts do not inherit it, and given back
+    // before the clean-up. Every wait stays a blocking wait, so the class never holds a core.
+    const TRealTimeClass RealTime;
     SendMidi(*FOutput, ProgramChange, MorseProgram, 0);
     if (!WaitUntil(CheckedAdd(PlayerClockMs(), StartupDelayMs)))
         return;

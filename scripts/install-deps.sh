@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
   midicsv jackd1 xvfb xauth bsdutils diffutils
-  librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db imagemagick xdotool
+  librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db imagemagick xdotool libx11-dev
 )
 
 missing=()

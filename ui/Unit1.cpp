@@ -149,16 +149,9 @@ void TForm1::CreateControls()
     PlaybackTimer->setInterval(15);
     PlaybackTimer->setTimerType(Qt::PreciseTimer);
 
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SizeSaveDialog(SaveDialog1);
-
     // The fallback fonts may be wider than the designed one; a caption is never cut off. A caption
-    // that then runs under a neighbouring control (Label3's "Invalid Note" under Play) lies beneath
-    // it. The save dialog's labels are its own.
+    // that then runs under a neighbouring control (Label3's "Invalid Note" under Play) lies beneath it.
     for (QLabel* Label : findChildren<QLabel*>()) {
-        if (Label->window() != this)
-            continue;
         if (Label != LabelTiming && Label != LabelCopyright)
             FitToText(Label);
         Label->lower();
@@ -216,11 +209,6 @@ void TForm1::FormCreate(QObject*)
     Edit1->setPlainText(QStringLiteral("TEST TEST SOS SOS"));
     Edit1->SetMaxLength(10000);
     Button1->setText(QStringLiteral("Save to MIDI"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setNameFilter(QStringLiteral("MIDI file (*.mid)"));
-    SaveDialog1->setDefaultSuffix(QStringLiteral("mid"));
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
     LabelCurrentChar->hide();
     SpinEdit1Change(nullptr);
     SettingsChange(nullptr);
@@ -261,13 +249,29 @@ void TForm1::ShowInformation(const QString& Text) { ShowMessageBox(this, QMessag
 
 void TForm1::ShowError(const QString& Text) { ShowMessageBox(this, QMessageBox::Critical, Text); }
 
+QFileDialog* TForm1::SaveDialog1()
+{
+    if (!FSaveDialog1) {
+        FSaveDialog1 = new QFileDialog(this);
+        FSaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        FSaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        FSaveDialog1->setFileMode(QFileDialog::AnyFile);
+        FSaveDialog1->setNameFilter(QStringLiteral("MIDI file (*.mid)"));
+        FSaveDialog1->setDefaultSuffix(QStringLiteral("mid"));
+        FSaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
+        SizeSaveDialog(FSaveDialog1);
+    }
+    return FSaveDialog1;
+}
+
 std::optional<QString> TForm1::AskSaveFileName()
 {
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+    QFileDialog* const Dialog = SaveDialog1();
+    if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    const QString FileName = SaveDialog1->selectedFiles().constFirst();
+    const QString FileName = Dialog->selectedFiles().constFirst();
     // The next save starts where this one went, also when the name was typed with its folder.
-    SaveDialog1->setDirectory(QFileInfo(FileName).absolutePath());
+    Dialog->setDirectory(QFileInfo(FileName).absolutePath());
     return FileName;
 }
 

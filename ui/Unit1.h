@@ -36,7 +36,6 @@ public:
     QLabel* LabelCopyright;
     QTimer* PlaybackTimer;
     QPushButton* Button1;
-    QFileDialog* SaveDialog1;
     QPushButton* Button2;
     QLabel* Label1;
     QLabel* Label2;
@@ -60,6 +59,8 @@ public:
     QComboBox* ComboDot;
     QCheckBox* CheckAlignWords;
     QLabel* LabelTiming;
+    // The save dialog, made at its first use: it is slow to build, and most starts never save.
+    QFileDialog* SaveDialog1();
 
     // Life cycle.
     void FormCreate(QObject* Sender);
@@ -109,6 +110,7 @@ private:
     // A label sized to its caption, as labels are unless the layout fixes their size.
     static void FitToText(QLabel* Label);
 
+    QFileDialog* FSaveDialog1 = nullptr;
     std::unique_ptr<vossik::TMorsePlayer> FPlayer;
     bool FClosing = false;
     bool FPlaying = false;

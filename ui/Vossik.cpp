@@ -1,7 +1,6 @@
 // The program's entry: the application object, the one main window and the event loop.
 #include "StartOptions.h"
 #include "Unit1.h"
-#include "WindowIcon.h"
 
 #include <QApplication>
 
@@ -22,8 +21,9 @@ int main(int argc, char* argv[])
 #endif
     QApplication Application(argc, argv);
     Parser.process(Application);
-    Application.setWindowIcon(VossikIcon());
     TForm1 Form1;
+    // Dialogs and message boxes show the window's icon too; drawing it once is enough.
+    Application.setWindowIcon(Form1.windowIcon());
     Form1.show();
     return Application.exec();
 }

@@ -400,8 +400,11 @@ const std::string EJson = R"({"display":".","notes":[[0,64,0,0]],"totalTicks":25
 const std::string TooLong = "The text is too long to encode. The limit is 250000 characters.\n";
 const std::string Sos = "... --- ...\n";
 // Plays through the built-in synthesizer into ALSA's null device: real playback without a sound card.
+// The null device never blocks, so FluidSynth's audio thread writes to it without pause; run as a user
+// without real-time rights, since as root that thread would take the real-time class and starve the player.
 const std::map<std::string, std::string> NullSoundCard = {{"null.conf", "pcm.!default { type null }\n"}};
-const char* const PlayOnNullSoundCard = "ALSA_CONFIG_PATH=null.conf VOSSIK_MIDI_OUTPUT=builtin ";
+const std::string PlayOnNullSoundCard = std::string("ALSA_CONFIG_PATH=null.conf VOSSIK_MIDI_OUTPUT=builtin ") +
+                                        (geteuid() == 0 ? "setpriv --bounding-set -sys_nice " : "");
 
 // The sample rate, channels and type of an audio file, as libsndfile reads them.
 SF_INFO AudioInfo(const fs::path& Path)
@@ -486,7 +489,7 @@ const TShellCase ShellCases[] = {
     {.Name = "DashOutputRefusesJson", .Command = "vossik-cli -o - --json SOS", .Status = ExitUsage,
      .Err = "--json and -o - both write to standard output; choose one.\n"},
     {.Name = "DashOutputSendsTheLiveCodeToStandardError",
-     .Command = PlayOnNullSoundCard + std::string("vossik-cli -o - --play E > e.mid"),
+     .Command = PlayOnNullSoundCard + ("vossik-cli -o - --play E > e.mid"),
      .Given = NullSoundCard,
      .Err = ".\n",
      .Written = {{"e.mid", ECsv}}},
@@ -497,7 +500,7 @@ const TShellCase ShellCases[] = {
     {.Name = "ListWithPlay", .Command = "vossik-cli --midi-output list --play", .Status = ExitUsage,
      .Err = "--midi-output list only lists the outputs; give it no other option or text.\n"},
     // Standard output stays one JSON document while the code is played.
-    {.Name = "JsonWhilePlaying", .Command = PlayOnNullSoundCard + std::string("vossik-cli --json --play E"),
+    {.Name = "JsonWhilePlaying", .Command = PlayOnNullSoundCard + ("vossik-cli --json --play E"),
      .Given = NullSoundCard, .Out = EJson, .Err = ".\n"},
     // Dot lengths as numbers or fractions.
     {.Name = "DotAsAFraction", .Command = "vossik-cli --musical --dot 1/16 --json E",

@@ -1,6 +1,8 @@
 // The built-in synthesizer for real: a short text played through FluidSynth into a file, and its tones found in the audio.
+#include "FluidSynthLibrary.h"
 #include "PlayerTestKit.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,6 +106,30 @@ TEST(BuiltinSynth, PlaysTheTonesWhereTheyWereSent)
     for (std::size_t I = 0; I < Tones.size(); ++I) {
         EXPECT_NEAR(Tones[I].StartMs - Tones[0].StartMs, MsBetween(Ons[0], Ons[I]), ToleranceMs) << "onset of tone " << I;
         EXPECT_NEAR(Tones[I].EndMs - Tones[I].StartMs, MsBetween(Ons[I], Offs[I]), ToleranceMs) << "length of tone " << I;
+    }
+}
+
+// FluidSynth is opened when the synthesizer is first used; a library that is missing or is not
+// FluidSynth gives a message that names the package to install.
+TEST(BuiltinSynth, LoadsFluidSynthOrSaysWhichPackageIsMissing)
+{
+    using namespace ::testing;
+    const struct {
+        const char* FileName;
+        const char* Reason; // what the system said, inside the message; none for FluidSynth itself
+    } Cases[] = {
+        {FluidSynthFileName, nullptr},
+        {"libvossik-missing.so.3", "libvossik-missing.so.3: cannot open shared object file: No such file or directory"},
+        {"libm.so.6", "libm.so.6: undefined symbol: fluid_set_log_function"},
+    };
+    for (const auto& Case : Cases) {
+        const TFluidSynthLoad Load = OpenFluidSynth(Case.FileName);
+        EXPECT_EQ(Load.Library.has_value(), !Case.Reason) << Case.FileName;
+        if (Case.Reason)
+            EXPECT_THAT(Load.Error, AllOf(StartsWith("The built-in synthesizer could not load FluidSynth ("), HasSubstr(Case.Reason),
+                                          EndsWith("). Install the package libfluidsynth3, or connect a MIDI synthesizer.")));
+        else
+            EXPECT_EQ(Load.Error, "");
     }
 }
 

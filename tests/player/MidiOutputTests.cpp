@@ -92,7 +92,10 @@ protected:
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_DEFAULT_SERVER", Name.c_str(), 1);
         jack_set_error_function([](const char*) {});
-        const char* Args[] = {"jackd", "-r", "-n", Name.c_str(), "-d", "dummy", "-r", "44100", "-p", "256", nullptr};
+        // A client time-out of 10 s instead of 500 ms: under ThreadSanitizer on a busy machine a
+        // client's cycle can take longer, and the server would drop the client (its next request
+        // then dies of SIGPIPE).
+        const char* Args[] = {"jackd", "-r", "-t", "10000", "-n", Name.c_str(), "-d", "dummy", "-r", "44100", "-p", "256", nullptr};
         posix_spawn_file_actions_t Quiet;
         posix_spawn_file_actions_init(&Quiet);
         posix_spawn_file_actions_addopen(&Quiet, 1, "/dev/null", O_WRONLY, 0);

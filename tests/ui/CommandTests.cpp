@@ -206,7 +206,7 @@ private slots:
         QVERIFY(Existing.open(QIODevice::WriteOnly) && Existing.write(QByteArray(123456, 'x')) == 123456);
         Existing.close();
         const auto Form = ShownForm();
-        Form->SaveDialog1->setDirectory(First.path());
+        Form->SaveDialog1()->setDirectory(First.path());
 
         QSize Size;
         bool ColumnsInFull = false;

@@ -106,10 +106,10 @@ private slots:
         QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(Form->windowIcon().availableSizes().size(), 6);
-        QVERIFY(Form->SaveDialog1->nameFilters().contains(QStringLiteral("MIDI file (*.mid)")));
-        QCOMPARE(Form->SaveDialog1->defaultSuffix(), QStringLiteral("mid"));
-        QCOMPARE(Form->SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
-        QVERIFY(!Form->SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(Form->SaveDialog1()->nameFilters().contains(QStringLiteral("MIDI file (*.mid)")));
+        QCOMPARE(Form->SaveDialog1()->defaultSuffix(), QStringLiteral("mid"));
+        QCOMPARE(Form->SaveDialog1()->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(!Form->SaveDialog1()->testOption(QFileDialog::DontConfirmOverwrite));
         QVERIFY(Form->Messages->empty());
     }
 
@@ -130,7 +130,9 @@ private slots:
             QVERIFY2(!Control->isVisible() || Form->rect().contains(InWindow), Name);
         }
         QVERIFY(Form->findChild<QTimer*>(QStringLiteral("PlaybackTimer")));
-        QVERIFY(Form->findChild<QFileDialog*>(QStringLiteral("SaveDialog1")));
+        // The save dialog is made when first asked for, and is then the window's own.
+        QVERIFY(!Form->findChild<QFileDialog*>());
+        QCOMPARE(Form->findChild<QFileDialog*>(QStringLiteral("SaveDialog1")), Form->SaveDialog1());
     }
 
     void tabOrder()

@@ -1,0 +1,43 @@
+// FluidSynth opened at run time, at the built-in synthesizer's first use, so that starting a program never loads its audio stack.
+#pragma once
+
+#include <fluidsynth.h>
+
+#include <optional>
+#include <string>
+
+namespace vossik {
+
+// The file the built-in synthesizer opens: FluidSynth 2, whose headers the engine is built with.
+inline constexpr const char* FluidSynthFileName = "libfluidsynth.so.3";
+
+// The FluidSynth functions the built-in synthesizer calls.
+#define VOSSIK_FLUIDSYNTH_FUNCTIONS(F)                                                                                 \
+    F(fluid_set_log_function)                                                                                          \
+    F(new_fluid_settings) F(delete_fluid_settings) F(fluid_settings_setstr)                                           \
+    F(new_fluid_synth) F(delete_fluid_synth) F(fluid_synth_sfload)                                                     \
+    F(fluid_synth_noteon) F(fluid_synth_noteoff) F(fluid_synth_cc) F(fluid_synth_program_change)                       \
+    F(fluid_synth_all_notes_off)                                                                                       \
+    F(new_fluid_audio_driver) F(delete_fluid_audio_driver)
+
+// Pointers to those functions, each named as in the library.
+struct TFluidSynthLibrary {
+#define VOSSIK_FLUIDSYNTH_POINTER(Name) decltype(&::Name) Name = nullptr;
+    VOSSIK_FLUIDSYNTH_FUNCTIONS(VOSSIK_FLUIDSYNTH_POINTER)
+#undef VOSSIK_FLUIDSYNTH_POINTER
+};
+
+// The functions, or a finished message for the user saying why they could not be had.
+struct TFluidSynthLoad {
+    std::optional<TFluidSynthLibrary> Library;
+    std::string Error;
+};
+
+// Opens FileName and resolves every function. A library that has them all stays loaded for the
+// life of the process; one that does not is closed again.
+TFluidSynthLoad OpenFluidSynth(const char* FileName);
+
+// FluidSynth itself, opened at the first call; every later call returns the same outcome.
+const TFluidSynthLoad& FluidSynth();
+
+} // namespace vossik
