@@ -342,7 +342,8 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
         else if (!Play.Play && !StandardOutputHoldsData(Options))
             WriteStandardOutput(Out, DisplayLines(Sequence.DisplayText));
         if (Play.Play)
-            PlayLive(Sequence, Note, Play, StandardOutputHoldsData(Options) ? Err : Out);
+            if (const int Signal = PlayLive(Sequence, Note, Play, StandardOutputHoldsData(Options) ? Err : Out))
+                return ExitSignalBase + Signal;
         return ExitOk;
     } catch (const std::exception& Error) {
         Err << OneLine(Error.what()) << '\n';

@@ -17,6 +17,8 @@ namespace vossik {
 // a file that cannot be read or written); a bad command line (an unknown option, a value that does
 // not parse, an empty file name, options that cannot go together).
 inline constexpr int ExitOk = 0, ExitFailure = 1, ExitUsage = 2;
+// ExitSignalBase + N: live play or the writing of files was ended by signal N; the program then ends by that signal.
+inline constexpr int ExitSignalBase = 128;
 
 struct TCliOptions {
     std::optional<std::string> Text;

@@ -1,36 +1,28 @@
-// Live play for vossik-cli: the same player as the window's, stopped cleanly by Ctrl+C.
+// Live play for vossik-cli: the same player as the window's, stopped cleanly by a stop signal or a broken output.
 #include "LivePlay.h"
 
 #include <atomic>
-#include <csignal>
 #include <ostream>
+#include <signal.h>
 #include <thread>
 
 namespace vossik {
 namespace {
 
-std::atomic<bool> Interrupted = false;
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler may only touch lock-free atomics");
-
-void OnInterrupt(int)
-{
-    Interrupted = true;
-}
-
-// Routes Ctrl+C to a flag for as long as it lives; the playing loop turns the flag into a stop.
-class TInterruptFlag {
+// Ignores SIGPIPE for as long as it lives: a reader that went away shows as a failed write,
+// which stops playback cleanly, instead of ending the process with a note sounding.
+class TBrokenPipeAsError {
 public:
-    TInterruptFlag()
+    TBrokenPipeAsError()
     {
-        Interrupted = false;
-        struct sigaction Action {};
-        Action.sa_handler = OnInterrupt;
-        sigemptyset(&Action.sa_mask);
-        sigaction(SIGINT, &Action, &FPrevious);
+        struct sigaction Ignore {};
+        Ignore.sa_handler = SIG_IGN;
+        sigemptyset(&Ignore.sa_mask);
+        sigaction(SIGPIPE, &Ignore, &FPrevious);
     }
-    ~TInterruptFlag() { sigaction(SIGINT, &FPrevious, nullptr); }
-    TInterruptFlag(const TInterruptFlag&) = delete;
-    TInterruptFlag& operator=(const TInterruptFlag&) = delete;
+    ~TBrokenPipeAsError() { sigaction(SIGPIPE, &FPrevious, nullptr); }
+    TBrokenPipeAsError(const TBrokenPipeAsError&) = delete;
+    TBrokenPipeAsError& operator=(const TBrokenPipeAsError&) = delete;
 
 private:
     struct sigaction FPrevious {};
@@ -105,10 +97,11 @@ bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out)
     return true;
 }
 
-void PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out)
+int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out)
 {
     using namespace std::chrono_literals;
-    const TInterruptFlag Interrupt;
+    const TStopSignals Signals;
+    const TBrokenPipeAsError BrokenPipe;
     std::atomic<bool> Finished = false;
     TMorsePlayer Player(Sequence, Note, CreateMidiOutput(Options.Output));
     Player.SetLoopEnabled(Options.Loop);
@@ -118,14 +111,21 @@ void PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlay
     // The same 15 ms beat as the window's highlight.
     while (!Finished) {
         std::this_thread::sleep_for(15ms);
-        if (Interrupted)
+        if (Signals.Caught() || !Out)
             Player.Stop();
-        Code.Show(Player.CurrentDisplayPosition());
+        else
+            Code.Show(Player.CurrentDisplayPosition());
     }
     Player.WaitFor();
-    Code.Finish(!Interrupted && Player.ErrorText().empty());
+    if (Out)
+        Code.Finish(!Signals.Caught() && Player.ErrorText().empty());
+    if (const int Signal = Signals.Caught())
+        return Signal;
+    if (!Out)
+        throw Exception("Cannot write to the standard output.");
     if (!Player.ErrorText().empty())
         throw Exception("Could not play MIDI: " + Player.ErrorText());
+    return 0;
 }
 
 } // namespace vossik

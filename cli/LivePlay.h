@@ -22,8 +22,10 @@ void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options);
 // With the output name "list": prints the outputs, one a line, and returns true.
 bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out);
 
-// Plays the sequence to its end, or until Ctrl+C, writing the Morse code along as it sounds.
-// Throws Exception("Could not play MIDI: ...") when playback fails.
-void PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out);
+// Plays the sequence to its end, or until SIGINT, SIGTERM or SIGHUP, writing the Morse code
+// along as it sounds. Returns the signal that stopped it, or 0. Throws Exception when playback
+// fails or the output can no longer be written; the player is stopped and its output silenced
+// and closed on every way out.
+int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out);
 
 } // namespace vossik

@@ -8,6 +8,9 @@
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
-    return vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr,
-                           {.Out = ::isatty(STDOUT_FILENO) == 1, .Err = ::isatty(STDERR_FILENO) == 1});
+    const int Status = vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr,
+                                      {.Out = ::isatty(STDOUT_FILENO) == 1, .Err = ::isatty(STDERR_FILENO) == 1});
+    if (Status > vossik::ExitSignalBase)
+        vossik::ExitBySignal(Status - vossik::ExitSignalBase);
+    return Status;
 }

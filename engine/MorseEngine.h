@@ -107,3 +107,4 @@ void SaveMorseMidi(const std::filesystem::path& FileName, const TMorseSequence& 
 
 #include "MidiOutput.h"
 #include "MorsePlayer.h"
+#include "StopSignals.h"

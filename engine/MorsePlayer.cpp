@@ -4,6 +4,7 @@
 #include "CheckedMath.h"
 #include "PlayerTiming.h"
 #include "RealTimeClass.h"
+#include "RunningPlayers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -189,6 +190,8 @@ void TMorsePlayer::Start()
         return;
     FState->FStarted = true;
     FState->FWorker = std::thread([this] {
+        // Listed until the handler has run too, so an exit() meanwhile waits for all of it.
+        const TRunningPlayerEntry Running(*this);
         FState->Execute();
         std::lock_guard Lock(FState->FHandlerMutex);
         if (FState->FOnTerminate)

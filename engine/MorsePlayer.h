@@ -23,7 +23,8 @@ public:
     TMorsePlayer(const TMorsePlayer&) = delete;
     TMorsePlayer& operator=(const TMorsePlayer&) = delete;
 
-    // Runs playback on the worker thread; a second call does nothing.
+    // Runs playback on the worker thread; a second call does nothing. Should the process exit()
+    // meanwhile, the player is stopped and its output reset and closed before the process ends.
     void Start();
     // Asks the worker to stop; returns at once, any number of times.
     void Stop();

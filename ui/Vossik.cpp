@@ -1,5 +1,7 @@
 // The program's entry: the application object, the one main window and the event loop.
 #include "StartOptions.h"
+#include "CloseOnStopSignals.h"
+#include "DisplayCheck.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -14,16 +16,25 @@ int main(int argc, char* argv[])
     AnswerHelpOrVersion(Parser, argc, argv);
 #ifdef Q_OS_LINUX
     // Without a display Qt would abort with a crash; say what to do instead.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (!CanOpenWindow()) {
         std::fputs("No display found: Vossik's window needs one. Without it, use vossik-cli: vossik-cli --help lists what it does.\n", stderr);
         return 1;
     }
 #endif
-    QApplication Application(argc, argv);
-    Parser.process(Application);
-    TForm1 Form1;
-    // Dialogs and message boxes show the window's icon too; drawing it once is enough.
-    Application.setWindowIcon(Form1.windowIcon());
-    Form1.show();
-    return Application.exec();
+    int Status, Signal;
+    {
+        QApplication Application(argc, argv);
+        Parser.process(Application);
+        const TCloseOnStopSignals CloseOnSignal;
+        TForm1 Form1;
+        // Dialogs and message boxes show the window's icon too; drawing it once is enough.
+        Application.setWindowIcon(Form1.windowIcon());
+        Form1.show();
+        Status = Application.exec();
+        Signal = CloseOnSignal.Caught();
+    }
+    // Ended by a signal: now that the player is freed, end the way that signal does.
+    if (Signal != 0)
+        vossik::ExitBySignal(Signal);
+    return Status;
 }

@@ -1,21 +1,12 @@
 // The MIDI outputs: the choice by name or VOSSIK_MIDI_OUTPUT, their error texts, and a real MIDI port through JACK.
+#include "JackMidiPort.h"
 #include "PlayerTestKit.h"
 
-#include <RtMidi.h>
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
-#include <mutex>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace vossik::testing {
 namespace {
@@ -81,92 +72,6 @@ TEST(MidiOutputChoice, ListIncludesTheBuiltinSynth)
     EXPECT_NE(std::find(Names.begin(), Names.end(), "builtin"), Names.end());
 }
 
-// A JACK server of its own with the dummy driver, and a port on it that records what it
-// receives. The server runs for as long as the fixture and is stopped by its id.
-class JackMidiPort : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        // A server name of this process's own, so parallel test runs do not meet.
-        const std::string Name = "vossik-tests-" + std::to_string(getpid());
-        setenv("JACK_NO_START_SERVER", "1", 1);
-        setenv("JACK_DEFAULT_SERVER", Name.c_str(), 1);
-        jack_set_error_function([](const char*) {});
-        // A client time-out of 10 s instead of 500 ms: under ThreadSanitizer on a busy machine a
-        // client's cycle can take longer, and the server would drop the client (its next request
-        // then dies of SIGPIPE).
-        const char* Args[] = {"jackd", "-r", "-t", "10000", "-n", Name.c_str(), "-d", "dummy", "-r", "44100", "-p", "256", nullptr};
-        posix_spawn_file_actions_t Quiet;
-        posix_spawn_file_actions_init(&Quiet);
-        posix_spawn_file_actions_addopen(&Quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&Quiet, 2, "/dev/null", O_WRONLY, 0);
-        const int Spawned = posix_spawnp(&FServer, "jackd", &Quiet, nullptr, const_cast<char**>(Args), environ);
-        posix_spawn_file_actions_destroy(&Quiet);
-        if (Spawned != 0)
-            GTEST_SKIP() << "jackd (package jackd1) could not be started: no real MIDI port to test";
-        for (int Try = 0; Try < 100 && !ServerIsUp() && !ServerExited(); ++Try)
-            std::this_thread::sleep_for(50ms);
-        if (ServerExited())
-            GTEST_SKIP() << "jackd exited at once: no JACK server can run here";
-        ASSERT_TRUE(ServerIsUp()) << "the JACK server did not come up";
-
-        // With JACK, opening a port before the server is up would crash: it is up now.
-        FIn = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "VossikTestSynth");
-        FIn->openVirtualPort("in");
-        FIn->setCallback(
-            [](double, std::vector<unsigned char>* Message, void* Self) {
-                auto& Fixture = *static_cast<JackMidiPort*>(Self);
-                std::lock_guard Lock(Fixture.FMutex);
-                Fixture.FReceived.push_back(*Message);
-                Fixture.FArrivals.push_back(std::chrono::steady_clock::now());
-            },
-            this);
-    }
-
-    void TearDown() override
-    {
-        FIn.reset();
-        if (FServer > 0) {
-            kill(FServer, SIGTERM);
-            waitpid(FServer, nullptr, 0);
-        }
-        unsetenv("JACK_DEFAULT_SERVER");
-    }
-
-    bool ServerExited()
-    {
-        if (FServer > 0 && waitpid(FServer, nullptr, WNOHANG) == FServer)
-            FServer = 0;
-        return FServer == 0;
-    }
-
-    static bool ServerIsUp()
-    {
-        jack_client_t* Client = jack_client_open("vossik-probe", JackNoStartServer, nullptr);
-        if (Client)
-            jack_client_close(Client);
-        return Client != nullptr;
-    }
-
-    std::vector<std::vector<unsigned char>> Received()
-    {
-        std::lock_guard Lock(FMutex);
-        return FReceived;
-    }
-
-    std::vector<std::chrono::steady_clock::time_point> Arrivals()
-    {
-        std::lock_guard Lock(FMutex);
-        return FArrivals;
-    }
-
-    pid_t FServer = 0;
-    std::unique_ptr<RtMidiIn> FIn;
-    std::mutex FMutex;
-    std::vector<std::vector<unsigned char>> FReceived;
-    std::vector<std::chrono::steady_clock::time_point> FArrivals;
-};
-
 // The port gets the program change, the note, and All Notes Off on every channel before it is closed.
 TEST_F(JackMidiPort, PlayerSendsToThePortNamed)
 {
@@ -215,8 +120,9 @@ TEST_F(JackMidiPort, EveryMessageOfAWordArrivesInOrderNearItsDeadline)
         // The notes have deadlines; the program change goes out as the port opens, while the
         // new JACK client may not have run its first cycle yet. A JACK period is 5.8 ms; the
         // rest of the margin is for a loaded machine.
-        if (I > 0)
+        if (I > 0) {
             EXPECT_LT(Times[I] - Sent[I].Time, 150ms) << "message " << I;
+        }
     }
 }
 
