@@ -335,7 +335,8 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
                             "or a pipe, or give -o a file name.");
         const TMorseSequence Sequence = Convert(Options, In);
         CheckOutputFiles(Options.OutputFiles, Sequence, Note, Options.Audio);
-        WriteOutputFiles(Options.OutputFiles, Sequence, Note, Options.Audio, Out, Err, Terminals.Err);
+        if (const int Signal = WriteOutputFiles(Options.OutputFiles, Sequence, Note, Options.Audio, Out, Err, Terminals.Err))
+            return ExitSignalBase + Signal;
         if (Options.Json)
             WriteStandardOutput(Out, SequenceJson(Sequence));
         // Live play writes the code along as it sounds, so it is not printed before as well.

@@ -2,6 +2,7 @@
 #include "OutputFiles.h"
 
 #include "RenderProgress.h"
+#include "StopSignals.h"
 #include "TextSource.h"
 
 #include <ostream>
@@ -32,22 +33,30 @@ void CheckOutputFiles(const std::vector<std::string>& FileNames, const TMorseSeq
     }
 }
 
-void WriteOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequence& Sequence, std::uint8_t Note,
-                      const TAudioSettings& Audio, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal)
+int WriteOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequence& Sequence, std::uint8_t Note,
+                     const TAudioSettings& Audio, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal)
 {
+    const TStopSignals Signals;
     for (const std::string& FileName : FileNames) {
+        if (Signals.Caught())
+            break;
         if (FileName == StandardStreamName) {
             WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note));
         } else if (IsMidiFileName(FileName)) {
             SaveMorseMidi(FileName, Sequence, Note);
         } else {
-            TRenderProgress Progress(Err, ErrIsTerminal, FileName);
-            SaveMorseAudio(FileName, Sequence, Note, Audio, [&Progress](double Done) {
-                Progress.Report(Done);
-                return true;
-            });
+            try {
+                TRenderProgress Progress(Err, ErrIsTerminal, FileName);
+                SaveMorseAudio(FileName, Sequence, Note, Audio, [&](double Done) {
+                    Progress.Report(Done);
+                    return Signals.Caught() == 0;
+                });
+            } catch (const EAudioStopped& Stopped) {
+                Err << Stopped.what() << '\n';
+            }
         }
     }
+    return Signals.Caught();
 }
 
 } // namespace vossik

@@ -22,8 +22,10 @@ void CheckOutputFiles(const std::vector<std::string>& FileNames, const TMorseSeq
                       const TAudioSettings& Audio);
 
 // Writes the files in order, each replaced only once complete; "-" goes to Out. Audio renders show
-// their progress on Err when ErrIsTerminal.
-void WriteOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequence& Sequence, std::uint8_t Note,
+// their progress on Err when ErrIsTerminal. SIGINT, SIGTERM or SIGHUP stops the writing: a render
+// under way is dropped, leaving its old file as it was, with a note on Err, and no further file
+// is written. Returns that signal, or 0.
+int WriteOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequence& Sequence, std::uint8_t Note,
                       const TAudioSettings& Audio, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal);
 
 } // namespace vossik
