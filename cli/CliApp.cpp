@@ -1,13 +1,16 @@
-// The vossik-cli command: options, conversion of text to Morse code, JSON and MIDI file output.
+// The vossik-cli command: options, conversion of text to Morse code and back, JSON, MIDI and audio file output.
 #include "CliApp.h"
 
 #include "LivePlay.h"
 #include "NoteName.h"
 #include "OptionValues.h"
+#include "OutputFiles.h"
+#include "TextDecoding.h"
 #include "TextSource.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -87,14 +90,6 @@ std::string SequenceJson(const TMorseSequence& Sequence)
     return Json.dump() + '\n';
 }
 
-void WriteStandardOutput(std::ostream& Out, std::string_view Bytes)
-{
-    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    Out.flush();
-    if (!Out)
-        throw Exception("Cannot write to the standard output.");
-}
-
 // How many options and arguments the command line gave.
 std::size_t CountGiven(const CLI::App& App)
 {
@@ -104,39 +99,109 @@ std::size_t CountGiven(const CLI::App& App)
     return Count;
 }
 
+std::size_t CountStandardOutputFiles(const TCliOptions& Options)
+{
+    return static_cast<std::size_t>(std::count(Options.OutputFiles.begin(), Options.OutputFiles.end(), StandardStreamName));
+}
+
 // Options that parse on their own but not together make a bad command line.
 void CheckCombination(const CLI::App& App, const TCliOptions& Options, const TLivePlayOptions& Play)
 {
     if (Play.ListsOutputs() && CountGiven(App) > 1)
         throw CLI::ValidationError("--midi-output list only lists the outputs; give it no other option or text.");
-    if (Options.Json && Options.OutputFile == StandardStreamName)
+    if (CountStandardOutputFiles(Options) > 1)
+        throw CLI::ValidationError("-o - writes the MIDI file to standard output, which holds only one; give it once.");
+    if (Options.Json && CountStandardOutputFiles(Options) > 0)
         throw CLI::ValidationError("--json and -o - both write to standard output; choose one.");
+    const bool WritesAudio = std::any_of(Options.OutputFiles.begin(), Options.OutputFiles.end(), IsAudioFileName);
+    for (const char* AudioOption : {"--sample-rate", "--soundfont"})
+        if (App.count(AudioOption) > 0 && !WritesAudio)
+            throw CLI::ValidationError(std::string(AudioOption) +
+                                       " is for audio files; give -o an audio file name, such as sos.flac.");
 }
 
 // Standard output holds one thing: the MIDI file, the JSON, or else the code.
 bool StandardOutputHoldsData(const TCliOptions& Options)
 {
-    return Options.Json || Options.OutputFile == StandardStreamName;
+    return Options.Json || CountStandardOutputFiles(Options) > 0;
 }
 
-// Reads the text and builds its sequence; throws Exception with a message for the user.
+// Reads the text and builds its sequence at the chosen speed; throws Exception with a message for the user.
 TMorseSequence Convert(const TCliOptions& Options, std::istream& In)
 {
-    const std::u16string Text = ReadText(Options.Text, Options.InputFile, In);
+    const std::u16string Text = ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
     if (IsBlank(Text))
         throw Exception("Enter text to encode.");
     TMorseSequence Sequence = BuildMorseSequence(Text, Options.Settings);
     if (Sequence.Notes.empty())
         throw Exception("No supported characters. Use Latin or Russian letters, digits or punctuation.");
+    if (Options.Settings.Mode == TMorseMode::mmMorse) {
+        Sequence.TempoMicroseconds = MorseTempoForWPM(Options.WPM);
+        if (Options.FarnsworthWPM)
+            Sequence = FarnsworthSpacing(Sequence, Options.WPM, *Options.FarnsworthWPM);
+    }
     return Sequence;
 }
 
-void WriteMidi(const std::string& FileName, const TMorseSequence& Sequence, std::uint8_t Note, std::ostream& Out)
+// Prints the text of the Morse code and reports each code it does not know; returns the exit status.
+int Decode(const TCliOptions& Options, std::istream& In, std::ostream& Out, std::ostream& Err)
 {
-    if (FileName == StandardStreamName)
-        WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note));
-    else
-        SaveMorseMidi(FileName, Sequence, Note);
+    const std::u16string Morse = ReadText(Options.Text, Options.InputFile, In, DecodeLimit);
+    if (IsBlank(Morse))
+        throw Exception("Enter Morse code to decode.");
+    const TDecodedMorse Decoded = DecodeMorse(Morse, Options.Alphabet);
+    WriteStandardOutput(Out, EncodeUtf8(Decoded.Text) + '\n');
+    for (const TUnknownMorseCode& Unknown : Decoded.Unknown)
+        Err << UnknownMorseCodeMessage(Unknown) << '\n';
+    return Decoded.Unknown.empty() ? ExitOk : ExitFailure;
+}
+
+std::optional<TMorseAlphabet> ParseAlphabet(std::string_view Name)
+{
+    if (Name == "latin")
+        return TMorseAlphabet::maLatin;
+    if (Name == "russian")
+        return TMorseAlphabet::maRussian;
+    return std::nullopt;
+}
+
+// Decoding takes the text and --alphabet; every option declared before is for encoding and cannot go with it.
+void AddDecodeOptions(CLI::App& App, TCliOptions& Options)
+{
+    const std::vector<CLI::Option*> Declared = App.get_options();
+    auto* Decode = App.add_flag("--decode", Options.Decode,
+                                "Read Morse code (. and -, a space between letters, / or more spaces between words) "
+                                "and print its text");
+    AddParsedOption<TMorseAlphabet>(
+        App, "--alphabet", ParseAlphabet, [&Options](TMorseAlphabet Alphabet) { Options.Alphabet = Alphabet; },
+        "Give latin or russian.", "With --decode: the letters for codes that both alphabets have (default latin)")
+        ->option_text("latin|russian")
+        ->needs(Decode);
+    for (CLI::Option* Option : Declared) {
+        if (Option->check_name("TEXT") || Option->check_name("--input") || Option->check_name("--help") ||
+            Option->check_name("--version"))
+            continue;
+        Decode->excludes(Option);
+        // An option text of one blank keeps the generated lists of what excludes what out of the help.
+        if (Option->get_option_text().empty())
+            Option->option_text(" ");
+    }
+    Decode->option_text(" ");
+}
+
+// The audio file types and sample rates come from FluidSynth, which is asked only when the help is shown.
+void DescribeAudioOptions(CLI::App& App)
+{
+    std::string Types;
+    for (const std::string& Extension : AudioFileExtensions())
+        Types += (Types.empty() ? "." : ", .") + Extension;
+    App.get_option("--output")
+        ->description("Write a file of the type its extension names: .mid for a Standard MIDI File, or audio: " + Types +
+                      ". - is standard output, which then holds only the MIDI file. May be given more than once");
+    const auto [MinRate, MaxRate] = AudioSampleRateRange();
+    App.get_option("--sample-rate")
+        ->description("Sample rate of audio files in Hz, " + std::to_string(MinRate) + ".." + std::to_string(MaxRate) +
+                      " (default 44100)");
 }
 
 // Error messages are printed as one line whatever they contain.
@@ -153,8 +218,15 @@ std::string OneLine(std::string Message)
 void AddCliOptions(CLI::App& App, TCliOptions& Options)
 {
     TMorseSettings& Settings = Options.Settings;
-    App.description("Turns Latin or Russian text into Morse code and Standard MIDI Files.");
-    App.footer("Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2 for a bad command line.");
+    App.description("Turns Latin or Russian text into Morse code, Standard MIDI Files and audio files, and Morse "
+                    "code back into text.");
+    App.footer("Examples:\n"
+               "  vossik-cli -o sos.mid -o sos.flac SOS      Save a MIDI file and a FLAC audio file\n"
+               "  vossik-cli --wpm 25 --farnsworth 15 --play 'CQ DE'\n"
+               "                                             Play letters at 25 words per minute, spaced as at 15\n"
+               "  echo '... --- ...' | vossik-cli --decode   Print the text of Morse code: SOS\n"
+               "\n"
+               "Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2 for a bad command line.");
     App.set_version_flag("--version", "vossik-cli " VOSSIK_VERSION);
 
     // An option text of one blank keeps the generated type and dependency notes out of the help.
@@ -165,13 +237,26 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         ->option_text("FILE")
         ->check(NonEmptyFileName)
         ->excludes(Text);
-    App.add_option("-o,--output", Options.OutputFile,
-                   "Write a Standard MIDI File (- for standard output, which then holds only the file)")
-        ->option_text("FILE.mid")
-        ->check(NonEmptyFileName);
+    // The description names the audio types, which DescribeAudioOptions asks FluidSynth for.
+    App.add_option("-o,--output", Options.OutputFiles)
+        ->option_text("FILE")
+        ->check(NonEmptyFileName)
+        ->allow_extra_args(false);
 
     auto* Musical = App.add_flag_callback("--musical", [&Settings] { Settings.Mode = TMorseMode::mmMusical; },
-                                          "Musical mode (default: Morse mode, 18 WPM)");
+                                          "Musical mode (default: Morse mode)");
+    AddParsedOption<std::int32_t>(
+        App, "--wpm", ParseWholeNumber, [&Options](std::int32_t WPM) { Options.WPM = WPM; },
+        "Give a whole number, such as 20.", "Morse speed in words per minute, 5..60 (default 18)")
+        ->option_text("N")
+        ->excludes(Musical);
+    AddParsedOption<std::int32_t>(
+        App, "--farnsworth", ParseWholeNumber, [&Options](std::int32_t WPM) { Options.FarnsworthWPM = WPM; },
+        "Give a whole number, such as 12.",
+        "Farnsworth timing: letters keep the --wpm speed, the gaps between them stretch so the text runs at N words "
+        "per minute, 5 up to --wpm")
+        ->option_text("N")
+        ->excludes(Musical);
     AddParsedOption<std::int32_t>(
         App, "--bpm", ParseWholeNumber, [&Settings](std::int32_t BPM) { Settings.BPM = BPM; },
         "Give a whole number, such as 120.", "Quarter notes per minute, 20..300 (default 120)")
@@ -203,20 +288,32 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         ->option_text("N|NAME");
     App.add_flag("--json", Options.Json,
                  "Print the whole sequence as JSON; each note is [startTick, durationTicks, displayStart, sourceStart]");
+    // The description gives the range, which DescribeAudioOptions asks FluidSynth for.
+    AddParsedOption<std::int32_t>(
+        App, "--sample-rate", ParseWholeNumber,
+        [&Options](std::int32_t SampleRate) { Options.Audio.SampleRate = SampleRate; },
+        "Give a whole number, such as 48000.", "")
+        ->option_text("N");
+    App.add_option("--soundfont", Options.Audio.SoundFont,
+                   "The SoundFont that audio files are played with (default: the system's General MIDI SoundFont)")
+        ->option_text("FILE")
+        ->check(NonEmptyFileName);
 }
 
 int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream& Out, std::ostream& Err,
-           bool OutIsTerminal)
+           TTerminals Terminals)
 {
     CLI::App App{"", "vossik-cli"};
     TCliOptions Options;
     AddCliOptions(App, Options);
     TLivePlayOptions Play;
     AddLivePlayOptions(App, Play);
+    AddDecodeOptions(App, Options);
     try {
         App.parse(ArgCount, Args);
         CheckCombination(App, Options, Play);
     } catch (const CLI::CallForHelp&) {
+        DescribeAudioOptions(App);
         Out << App.help();
         return ExitOk;
     } catch (const CLI::CallForVersion& Version) {
@@ -229,18 +326,21 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
     try {
         if (ListOutputsIfAsked(Play, Out))
             return ExitOk;
+        if (Options.Decode)
+            return Decode(Options, In, Out, Err);
         const std::uint8_t Note = CheckedNote(Options.Note);
         // Refused before the text is read, so nothing waits for input that would be thrown away.
-        if (Options.OutputFile == StandardStreamName && OutIsTerminal)
+        if (CountStandardOutputFiles(Options) > 0 && Terminals.Out)
             throw Exception("Standard output is a terminal, which cannot take a MIDI file. Redirect it to a file "
                             "or a pipe, or give -o a file name.");
         const TMorseSequence Sequence = Convert(Options, In);
-        if (!Options.OutputFile.empty())
-            WriteMidi(Options.OutputFile, Sequence, Note, Out);
+        CheckOutputFiles(Options.OutputFiles, Sequence, Note, Options.Audio);
+        if (const int Signal = WriteOutputFiles(Options.OutputFiles, Sequence, Note, Options.Audio, Out, Err, Terminals.Err))
+            return ExitSignalBase + Signal;
         if (Options.Json)
             WriteStandardOutput(Out, SequenceJson(Sequence));
         // Live play writes the code along as it sounds, so it is not printed before as well.
-        else if (!Play.Play && Options.OutputFile != StandardStreamName)
+        else if (!Play.Play && !StandardOutputHoldsData(Options))
             WriteStandardOutput(Out, DisplayLines(Sequence.DisplayText));
         if (Play.Play)
             if (const int Signal = PlayLive(Sequence, Note, Play, StandardOutputHoldsData(Options) ? Err : Out))

@@ -1,7 +1,7 @@
-// The vossik-cli command: options, conversion of text to Morse code, JSON and MIDI file output.
+// The vossik-cli command: options, conversion of text to Morse code and back, JSON, MIDI and audio file output.
 #pragma once
 
-#include "MorseEngine.h"
+#include "MorseAudio.h"
 
 #include <CLI/CLI.hpp>
 
@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vossik {
 
@@ -16,24 +17,34 @@ namespace vossik {
 // a file that cannot be read or written); a bad command line (an unknown option, a value that does
 // not parse, an empty file name, options that cannot go together).
 inline constexpr int ExitOk = 0, ExitFailure = 1, ExitUsage = 2;
-// ExitSignalBase + N: live play was ended by signal N; the program then ends by that signal.
+// ExitSignalBase + N: live play or the writing of files was ended by signal N; the program then ends by that signal.
 inline constexpr int ExitSignalBase = 128;
 
 struct TCliOptions {
     std::optional<std::string> Text;
-    std::string InputFile, OutputFile; // "-" is standard input or output
+    std::string InputFile;                // "-" is standard input
+    std::vector<std::string> OutputFiles; // in the order given; "-" is standard output
     TMorseSettings Settings = DefaultMorseSettings();
-    std::int32_t Note = 77; // as given; its range is checked with the settings
-    bool Json = false;
+    // As given; their ranges are checked with the settings.
+    std::int32_t Note = 77, WPM = MorseWPM;
+    std::optional<std::int32_t> FarnsworthWPM;
+    TAudioSettings Audio;
+    bool Json = false, Decode = false;
+    TMorseAlphabet Alphabet = TMorseAlphabet::maLatin;
+};
+
+// Which of the standard streams are terminals: standard output takes no MIDI bytes then, and
+// standard error shows the progress of long audio renders.
+struct TTerminals {
+    bool Out = false, Err = false;
 };
 
 // Declares the options on App; parsing fills Options. Further commands add their options beside these.
 void AddCliOptions(CLI::App& App, TCliOptions& Options);
 
 // The whole command with its arguments (Args[0] is the program name): parses, converts and reports
-// every error as one line on Err. OutIsTerminal tells whether Out is a terminal, which takes no
-// MIDI bytes. Returns the exit status.
+// every error as one line on Err. Returns the exit status.
 int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream& Out, std::ostream& Err,
-           bool OutIsTerminal = false);
+           TTerminals Terminals = {});
 
 } // namespace vossik

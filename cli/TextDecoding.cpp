@@ -1,4 +1,4 @@
-// Text bytes decoded into the UTF-16 text the engine works on.
+// Text bytes decoded into the UTF-16 text the engine works on, and that text encoded back as UTF-8.
 #include "TextDecoding.h"
 
 #include "MorseEngine.h"
@@ -75,6 +75,23 @@ std::u16string DecodeText(std::string_view Bytes)
     if (Bytes.starts_with("\xFF\xFE") || Bytes.starts_with("\xFE\xFF"))
         return DecodeUtf16(Bytes);
     return DecodeUtf8(Bytes);
+}
+
+std::string EncodeUtf8(std::u16string_view Text)
+{
+    std::string Bytes;
+    Bytes.reserve(Text.size());
+    for (std::size_t Offset = 0; Offset < Text.size();) {
+        UChar32 CodePoint;
+        U16_NEXT(Text.data(), Offset, Text.size(), CodePoint);
+        if (U_IS_SURROGATE(CodePoint))
+            CodePoint = 0xFFFD;
+        char Unit[U8_MAX_LENGTH];
+        std::size_t Length = 0;
+        U8_APPEND_UNSAFE(Unit, Length, CodePoint);
+        Bytes.append(Unit, Length);
+    }
+    return Bytes;
 }
 
 } // namespace vossik

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sndfile.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +94,14 @@ const TOutputCase OutputCases[] = {
     {"MusicalSettingsAccepted", {"--musical", "--bpm", "300", "--meter", "16/2", "--dot", "8", "--no-align", "E"}, "",
      ".\n"},
     {"NoteNameAccepted", {"--note", "C8", "E"}, "", ".\n"},
+    {"SpeedSetsTheTempo", {"--wpm", "20", "--json", "E"}, "",
+     R"({"display":".","notes":[[0,64,0,0]],"totalTicks":256,"loopTicks":512,"tempoMicroseconds":450000,)"
+     R"("beatsPerBar":4,"beatDenominator":4})" "\n"},
+    // Decoding: the look-alikes people paste, "/" or two blanks between words, line breaks kept.
+    {"DecodeArgument", {"--decode", "... --- ...  \u00B7\u2212 / \u2014\u2022\u2022\u2022\r\n.-"}, "", "SOS A B\nA\n"},
+    {"DecodeStandardInput", {"--decode"}, "-- --- .-. ... .\n", "MORSE\n"},
+    {"DecodeRussian", {"--decode", "--alphabet", "russian", ". .- .-.-"}, "", "\u0415\u0410\u042F\n"},
+    {"DecodeLatinByDefault", {"--decode", ". .- .-.-"}, "", "EA\u042F\n"},
 };
 
 void PrintTo(const TOutputCase& Case, std::ostream* Out)
@@ -168,6 +177,54 @@ const TErrorCase ErrorCases[] = {
     {"InputIsAFolder", {"-i", "/tmp"}, "", ExitFailure, "Cannot read file \"/tmp\". Is a directory"},
     {"OutputInMissingFolder", {"-o", "/no/such/song.mid", "SOS"}, "", ExitFailure,
      "Cannot create file \"/no/such/song.mid\". No such file or directory"},
+    // Speed: a value that does not parse, a speed out of range, options of the other mode.
+    {"SpeedNotANumber", {"--wpm", "abc", "SOS"}, "", ExitUsage, "--wpm: Give a whole number, such as 20."},
+    {"SpeedOutOfRange", {"--wpm", "70", "SOS"}, "", ExitFailure,
+     "The Morse speed must be between 5 and 60 words per minute."},
+    {"SpeedInMusicalMode", {"--musical", "--wpm", "20", "SOS"}, "", ExitUsage, "--musical excludes --wpm"},
+    {"FarnsworthAboveTheSpeed", {"--wpm", "15", "--farnsworth", "16", "SOS"}, "", ExitFailure,
+     "The Farnsworth speed must be between 5 and 15 words per minute."},
+    {"FarnsworthInMusicalMode", {"--farnsworth", "10", "--musical", "SOS"}, "", ExitUsage,
+     "--musical excludes --farnsworth"},
+    // Audio: the file type, the sample rate, the SoundFont, and a WAV file too big for its format.
+    {"UnknownExtension", {"-o", "/no/such/sos.mp3", "SOS"}, "", ExitFailure,
+     "The file type of \"/no/such/sos.mp3\" is not known from its extension. Supported: .mid, " +
+         [] {
+             std::string Types;
+             for (const std::string& Type : AudioFileExtensions())
+                 Types += (Types.empty() ? "." : ", .") + Type;
+             return Types;
+         }() + "."},
+    {"SampleRateNotANumber", {"--sample-rate", "44.1k", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
+     "--sample-rate: Give a whole number, such as 48000."},
+    {"SampleRateOutOfRange", {"--sample-rate", "7999", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
+     "The sample rate must be between 8000 and 96000 Hz."},
+    {"SampleRateWithoutAudio", {"--sample-rate", "48000", "-o", "/no/such/sos.mid", "SOS"}, "", ExitUsage,
+     "--sample-rate is for audio files; give -o an audio file name, such as sos.flac."},
+    {"SoundFontWithoutAudio", {"--soundfont", "/no/such/gm.sf2", "SOS"}, "", ExitUsage,
+     "--soundfont is for audio files; give -o an audio file name, such as sos.flac."},
+    {"MissingSoundFont", {"--soundfont", "/no/such/gm.sf2", "-o", "/no/such/sos.flac", "SOS"}, "", ExitFailure,
+     "Cannot read the SoundFont \"/no/such/gm.sf2\". No such file or directory. The Debian packages "
+     "timgm6mb-soundfont and fluid-soundfont-gm provide a General MIDI SoundFont."},
+    // Over three hours at 96 kHz: refused before a render could start.
+    {"WavTooBig", {"--wpm", "5", "--sample-rate", "96000", "-o", "/no/such/big.wav", [] {
+                       std::string Text;
+                       for (int Word = 0; Word < 1000; ++Word)
+                           Text += "PARIS ";
+                       return Text;
+                   }()},
+     "", ExitFailure, "The audio would take 4.3 GiB, more than a WAV file can hold (4 GiB). Save it as FLAC instead."},
+    {"StandardOutputTwice", {"-o", "-", "-o", "-", "SOS"}, "", ExitUsage,
+     "-o - writes the MIDI file to standard output, which holds only one; give it once."},
+    // Decoding takes only the Morse code and --alphabet.
+    {"DecodeWithAFile", {"--decode", "-o", "/no/such/sos.mid", "..."}, "", ExitUsage, "--output excludes --decode"},
+    {"DecodeWithASpeed", {"--decode", "--wpm", "20", "..."}, "", ExitUsage, "--wpm excludes --decode"},
+    {"DecodeWithPlay", {"--play", "--decode", "..."}, "", ExitUsage, "--play excludes --decode"},
+    {"AlphabetWithoutDecode", {"--alphabet", "russian", "SOS"}, "", ExitUsage, "--alphabet requires --decode"},
+    {"UnknownAlphabet", {"--decode", "--alphabet", "greek", "..."}, "", ExitUsage, "--alphabet: Give latin or russian."},
+    {"BlankMorse", {"--decode"}, " \n", ExitFailure, "Enter Morse code to decode."},
+    {"MorseTooLong", {"--decode"}, std::string(8 * MaxMorseTextLength + 1, '.'), ExitFailure,
+     "The text is too long to decode. The limit is 2000000 characters."},
 };
 
 void PrintTo(const TErrorCase& Case, std::ostream* Out)
@@ -218,11 +275,26 @@ TEST(Cli, TextOfTheLimitEncodes)
     EXPECT_EQ(Result.Out.size(), 2 * std::size_t{MaxMorseTextLength}); // ". . ... ." and a newline
 }
 
+// Unknown codes decode to "?", each reported with where it starts; the text is still printed.
+TEST(Cli, UnknownMorseCodesAreReportedWithLineAndColumn)
+{
+    const TRun Result = RunCommand({"--decode"}, "... ........ --- x\r\n\n  .-.. ..--- ?\n");
+    EXPECT_EQ(Result.Status, ExitFailure);
+    EXPECT_EQ(Result.Out, "S?O?\n\n L2?\n");
+    EXPECT_EQ(Result.Err, "Unknown Morse code \"........\" at line 1, column 5.\n"
+                          "Unknown Morse code \"x\" at line 1, column 18.\n"
+                          "Unknown Morse code \"?\" at line 3, column 14.\n");
+}
+
 TEST(Cli, HelpAndVersionGoToStandardOutput)
 {
     const TRun Help = RunCommand({"--help"});
     EXPECT_EQ(Help.Status, ExitOk);
     EXPECT_NE(Help.Out.find("Usage: vossik-cli [OPTIONS] [TEXT]"), std::string::npos) << Help.Out;
+    // The audio types and sample rates are FluidSynth's, asked for the help.
+    EXPECT_THAT(Help.Out, testing::HasSubstr(".mid for a Standard MIDI File, or audio: .aiff, "));
+    EXPECT_THAT(Help.Out, testing::HasSubstr("Sample rate of audio files in Hz, 8000..96000 (default 44100)"));
+    EXPECT_THAT(Help.Out, testing::HasSubstr("\nExamples:\n  vossik-cli -o sos.mid -o sos.flac SOS "));
     EXPECT_EQ(Help.Err, "");
 
     const TRun Version = RunCommand({"--version"});
@@ -266,17 +338,21 @@ TEST_F(CliFileTest, InputFileIsReadAsUtf8)
     EXPECT_EQ(Result.Out, "--.- ..\n");
 }
 
-// Any rejected run leaves an existing output file as it was and creates none.
+// Any rejected run leaves an existing output file as it was and creates none, whichever of several
+// outputs is rejected.
 TEST_F(CliFileTest, FailedRunsWriteNoFile)
 {
-    const fs::path Old = Dir / "old.mid", New = Dir / "new.mid";
+    const fs::path Old = Dir / "old.mid", New = Dir / "new.mid", Audio = Dir / "new.flac";
     WriteText(Old, "previous");
     const std::vector<std::vector<std::string>> Runs = {
         {"--musical", "--bpm", "301", "SOS"}, {"   "}, {"+++"}, {"\xFF"}, {"--note", "Q", "SOS"}, {"--bogus", "SOS"},
+        {"--wpm", "4", "SOS"}, {"--farnsworth", "19", "SOS"}, {"--sample-rate", "200000", "SOS"},
+        {"--soundfont", Old.string(), "SOS"}, {"-o", (Dir / "new.mp3").string(), "SOS"},
+        {"-o", (Dir / "new").string(), "SOS"}, {"--decode", "..."},
     };
     for (const fs::path& Target : {Old, New}) {
         for (std::vector<std::string> Args : Runs) {
-            Args.insert(Args.begin(), {"-o", Target.string()});
+            Args.insert(Args.begin(), {"-o", Target.string(), "-o", Audio.string()});
             const TRun Result = RunCommand(Args);
             EXPECT_NE(Result.Status, ExitOk) << Args.back();
             EXPECT_EQ(ReadText(Old), "previous");
@@ -303,10 +379,10 @@ TEST_F(CliFileTest, ProgramUsesStandardStreamsAndExitStatus)
 }
 
 // What midicsv lists for a Morse-mode file of one key: the notes as (start, duration), then the end of track.
-std::string MorseCsv(int Key, std::initializer_list<std::pair<int, int>> Notes, int EndTick)
+std::string MorseCsv(int Key, std::initializer_list<std::pair<int, int>> Notes, int EndTick, int Tempo = 500000)
 {
-    std::string Csv = "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n"
-                      "1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Program_c, 0, 80\n";
+    std::string Csv = "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n1, 0, Tempo, " + std::to_string(Tempo) +
+                      "\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Program_c, 0, 80\n";
     const std::string K = std::to_string(Key);
     for (const auto& [Start, Duration] : Notes) {
         Csv += "1, " + std::to_string(Start) + ", Note_on_c, 0, " + K + ", 100\n";
@@ -329,6 +405,44 @@ const std::string Sos = "... --- ...\n";
 const std::map<std::string, std::string> NullSoundCard = {{"null.conf", "pcm.!default { type null }\n"}};
 const std::string PlayOnNullSoundCard = std::string("ALSA_CONFIG_PATH=null.conf VOSSIK_MIDI_OUTPUT=builtin ") +
                                         (geteuid() == 0 ? "setpriv --bounding-set -sys_nice " : "");
+
+// The sample rate, channels and type of an audio file, as libsndfile reads them.
+SF_INFO AudioInfo(const fs::path& Path)
+{
+    SF_INFO Info{};
+    SNDFILE* File = sf_open(Path.c_str(), SFM_READ, &Info);
+    if (!File)
+        throw std::runtime_error("libsndfile cannot read " + Path.string() + ": " + sf_strerror(nullptr));
+    sf_close(File);
+    return Info;
+}
+
+// Several -o: each file in its own type, extensions in any letter case; another run with one output
+// rejected writes none of them.
+TEST_F(CliFileTest, SeveralOutputsAreAllCheckedThenAllWritten)
+{
+    const fs::path Midi = Dir / "sos.mid", Wav = Dir / "sos.WAV", Flac = Dir / "sos.flac";
+    const TRun Result =
+        RunCommand({"-o", Midi.string(), "-o", Wav.string(), "--sample-rate", "22050", "-o", Flac.string(), "SOS"});
+    ASSERT_EQ(Result.Status, ExitOk) << Result.Err;
+    EXPECT_EQ(Result.Out, "... --- ...\n");
+    EXPECT_EQ(Result.Err, ""); // no progress where standard error is no terminal
+    EXPECT_EQ(Shell(std::string(MIDICSV_PROGRAM) + " " + Quoted(Midi)).first, SosCsv);
+    for (const auto& [Path, Type] : {std::pair{Wav, SF_FORMAT_WAV}, std::pair{Flac, SF_FORMAT_FLAC}}) {
+        const SF_INFO Info = AudioInfo(Path);
+        EXPECT_EQ(Info.format & SF_FORMAT_TYPEMASK, Type) << Path;
+        EXPECT_EQ(Info.samplerate, 22050) << Path;
+        EXPECT_EQ(Info.channels, 2) << Path;
+        EXPECT_GT(Info.frames, 22050) << Path; // SOS lasts 1.2 s
+    }
+
+    const std::string MidiBytes = ReadText(Midi), WavBytes = ReadText(Wav);
+    const TRun Rejected = RunCommand({"-o", Midi.string(), "-o", Wav.string(), "-o", (Dir / "x.mp4").string(), "E"});
+    EXPECT_EQ(Rejected.Status, ExitFailure);
+    EXPECT_EQ(ReadText(Midi), MidiBytes);
+    EXPECT_EQ(ReadText(Wav), WavBytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 3);
+}
 
 // One command line as a user types it into bash, run in an empty folder: "vossik-cli" is the built program.
 struct TShellCase {
@@ -420,6 +534,17 @@ const TShellCase ShellCases[] = {
     // The help says which number of a JSON note is which.
     {.Name = "HelpNamesTheJsonNoteFields", .Command = "vossik-cli --help | grep -o 'each note is .*'",
      .Out = "each note is [startTick, durationTicks, displayStart, sourceStart]\n"},
+    // The speed is the tempo: 9,000,000/N microseconds a quarter note, rounded (818181.8 for 11). Farnsworth
+    // timing at 10 of 20 words per minute adds 3200 * 10 / 190 ticks to each of the 3 units of the gap
+    // between E and T and of the word gap after T.
+    {.Name = "SpeedAndFarnsworthInTheMidiFile",
+     .Command = "vossik-cli --wpm 11 -o slow.mid E && vossik-cli --wpm 20 --farnsworth 10 -o spaced.mid ET",
+     .Out = ".\n. -\n",
+     .Written = {{"slow.mid", MorseCsv(77, {{0, 64}}, 256, 818182)},
+                 {"spaced.mid", MorseCsv(77, {{0, 64}, {256 + 505, 192}}, 640 + 1011, 450000)}}},
+    // The code the program prints decodes back to the text.
+    {.Name = "DecodeWhatWasEncoded", .Command = "vossik-cli | vossik-cli --decode", .Input = "CQ DE\nSOS 73?\n",
+     .Out = "CQ DE\nSOS 73?\n"},
     // A missing sound card is reported in our one line, without ALSA's own messages.
     {.Name = "NoSoundCardInOneLine", .Command = "ALSA_CARD=VossikNoSuchCard VOSSIK_MIDI_OUTPUT=builtin vossik-cli --play E",
      .Status = ExitFailure, .Err = testing::MatchesRegex("Could not play MIDI: [^\n]+\n")},
