@@ -196,7 +196,7 @@ void DescribeAudioOptions(CLI::App& App)
     for (const std::string& Extension : AudioFileExtensions())
         Types += (Types.empty() ? "." : ", .") + Extension;
     App.get_option("--output")
-        ->description("Write a file of the type its extension names: .mid for a Standard MIDI File, or audio: " + Types +
+        ->description("Write a file of the type its extension names: .mid (or none) for a Standard MIDI File, or audio: " + Types +
                       ". - is standard output, which then holds only the MIDI file. May be given more than once");
     const auto [MinRate, MaxRate] = AudioSampleRateRange();
     App.get_option("--sample-rate")

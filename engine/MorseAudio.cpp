@@ -187,7 +187,8 @@ void Render(const TAudioJob& Job, const TMorseSequence& Sequence, const TAudioSe
 
 bool IsMidiFileName(const fs::path& FileName)
 {
-    return LowerCaseExtension(FileName) == "mid";
+    const std::string Extension = LowerCaseExtension(FileName);
+    return Extension == "mid" || Extension.empty();
 }
 
 std::vector<std::string> AudioFileExtensions()

@@ -23,7 +23,8 @@ public:
     using Exception::Exception;
 };
 
-// True when FileName ends in ".mid", in any letter case: a Standard MIDI File, not audio.
+// True when FileName ends in ".mid", in any letter case, or has no extension at all (a MIDI file, as
+// vossik-cli always wrote): a Standard MIDI File, not audio.
 bool IsMidiFileName(const std::filesystem::path& FileName);
 
 // The extensions, in lower case and without the dot, of the audio files that can be written here:

@@ -210,7 +210,8 @@ TEST_F(AudioTest, FormatsComeFromFluidSynthAndMidiFilesAreKnownByName)
     EXPECT_TRUE(IsMidiFileName("sos.mid"));
     EXPECT_TRUE(IsMidiFileName("dir.wav/SOS.MiD"));
     EXPECT_FALSE(IsMidiFileName("sos.midi"));
-    EXPECT_FALSE(IsMidiFileName("mid"));
+    EXPECT_TRUE(IsMidiFileName("sos"));
+    EXPECT_FALSE(IsMidiFileName("sos.mp3"));
 }
 
 TEST_F(AudioTest, ProgressRisesToOneAndCanStopTheRender)

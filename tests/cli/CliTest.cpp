@@ -292,7 +292,7 @@ TEST(Cli, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(Help.Status, ExitOk);
     EXPECT_NE(Help.Out.find("Usage: vossik-cli [OPTIONS] [TEXT]"), std::string::npos) << Help.Out;
     // The audio types and sample rates are FluidSynth's, asked for the help.
-    EXPECT_THAT(Help.Out, testing::HasSubstr(".mid for a Standard MIDI File, or audio: .aiff, "));
+    EXPECT_THAT(Help.Out, testing::HasSubstr(".mid (or none) for a Standard MIDI File, or audio: .aiff, "));
     EXPECT_THAT(Help.Out, testing::HasSubstr("Sample rate of audio files in Hz, 8000..96000 (default 44100)"));
     EXPECT_THAT(Help.Out, testing::HasSubstr("\nExamples:\n  vossik-cli -o sos.mid -o sos.flac SOS "));
     EXPECT_EQ(Help.Err, "");
@@ -348,7 +348,7 @@ TEST_F(CliFileTest, FailedRunsWriteNoFile)
         {"--musical", "--bpm", "301", "SOS"}, {"   "}, {"+++"}, {"\xFF"}, {"--note", "Q", "SOS"}, {"--bogus", "SOS"},
         {"--wpm", "4", "SOS"}, {"--farnsworth", "19", "SOS"}, {"--sample-rate", "200000", "SOS"},
         {"--soundfont", Old.string(), "SOS"}, {"-o", (Dir / "new.mp3").string(), "SOS"},
-        {"-o", (Dir / "new").string(), "SOS"}, {"--decode", "..."},
+        {"-o", (Dir / "new.midi").string(), "SOS"}, {"--decode", "..."},
     };
     for (const fs::path& Target : {Old, New}) {
         for (std::vector<std::string> Args : Runs) {
@@ -508,6 +508,8 @@ const TShellCase ShellCases[] = {
     // Flats as well as sharps.
     {.Name = "FlatNoteNames", .Command = "vossik-cli --note Db4 -o db.mid E && vossik-cli --note Bb3 -o bb.mid E",
      .Out = ".\n.\n", .Written = {{"db.mid", MorseCsv(61, {{0, 64}}, 256)}, {"bb.mid", MorseCsv(58, {{0, 64}}, 256)}}},
+    // A name without an extension gets a MIDI file, as it always did.
+    {.Name = "NoExtensionIsMidi", .Command = "vossik-cli -o sos E", .Out = ".\n", .Written = {{"sos", ECsv}}},
     // A value that does not parse is a bad command line; a number out of range is a rejected setting.
     {.Name = "EmptyNumber", .Command = "vossik-cli --musical --bpm '' E", .Status = ExitUsage,
      .Err = "--bpm: Give a whole number, such as 120.\n"},
