@@ -1,5 +1,6 @@
 // Tests of audio files: tones, silence and length read back with libsndfile, repeatable renders, and checks that write nothing.
 #include "MorseAudio.h"
+#include "ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -92,29 +93,12 @@ TMorseSequence SlowSequence()
 }
 
 // Each test gets a fresh folder, so "nothing else was left behind" can be checked by listing it.
-class AudioTest : public testing::Test {
+class AudioTest : public testing::TScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        char Template[] = "/tmp/vossik-audio-XXXXXX";
-        ASSERT_NE(::mkdtemp(Template), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    std::set<std::string> Listing() const
-    {
-        std::set<std::string> Names;
-        for (const auto& Entry : fs::recursive_directory_iterator(Dir))
-            Names.insert(fs::relative(Entry.path(), Dir).string());
-        return Names;
-    }
-
-    fs::path Dir;
     TAudioSettings Settings;
 };
 
-class AudioFormatTest : public AudioTest, public testing::WithParamInterface<const char*> {};
+class AudioFormatTest : public AudioTest, public ::testing::WithParamInterface<const char*> {};
 
 // A FluidSynth note starts with the block after the one in which the player's millisecond clock reaches it.
 TEST_P(AudioFormatTest, TonesSoundWhereTheSequencePutsThemWithSilenceBetween)
@@ -155,7 +139,7 @@ TEST_P(AudioFormatTest, TonesSoundWhereTheSequencePutsThemWithSilenceBetween)
     EXPECT_LE(Audio.Frames(), TrackEnd + Rate / 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Audio, AudioFormatTest, testing::Values("wav", "flac"));
+INSTANTIATE_TEST_SUITE_P(Audio, AudioFormatTest, ::testing::Values("wav", "flac"));
 
 // At 18 WPM the release outlasts the three dots after the last tone: the file takes the whole of it, and no more.
 TEST_F(AudioTest, ReleaseTailIsKeptAndTheFileEndsSoonAfter)

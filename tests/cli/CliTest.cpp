@@ -1,5 +1,6 @@
 // Tests of vossik-cli: output, JSON, MIDI files, error messages and exit statuses, in process and as a program.
 #include "CliApp.h"
+#include "ScratchFolderTest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ void PrintTo(const TOutputCase& Case, std::ostream* Out)
     *Out << Case.Name;
 }
 
-class CliOutputTest : public testing::TestWithParam<TOutputCase> {};
+class CliOutputTest : public ::testing::TestWithParam<TOutputCase> {};
 
 TEST_P(CliOutputTest, PrintsTheDisplay)
 {
@@ -120,7 +121,7 @@ TEST_P(CliOutputTest, PrintsTheDisplay)
     EXPECT_EQ(Result.Out, Case.Out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, CliOutputTest, testing::ValuesIn(OutputCases),
+INSTANTIATE_TEST_SUITE_P(Cli, CliOutputTest, ::testing::ValuesIn(OutputCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TErrorCase {
@@ -232,7 +233,7 @@ void PrintTo(const TErrorCase& Case, std::ostream* Out)
     *Out << Case.Name;
 }
 
-class CliErrorTest : public testing::TestWithParam<TErrorCase> {};
+class CliErrorTest : public ::testing::TestWithParam<TErrorCase> {};
 
 TEST_P(CliErrorTest, ReportsOneLineAndPrintsNothing)
 {
@@ -243,7 +244,7 @@ TEST_P(CliErrorTest, ReportsOneLineAndPrintsNothing)
     EXPECT_EQ(Result.Out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, CliErrorTest, testing::ValuesIn(ErrorCases),
+INSTANTIATE_TEST_SUITE_P(Cli, CliErrorTest, ::testing::ValuesIn(ErrorCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(Cli, JsonHoldsTheWholeSequence)
@@ -292,9 +293,9 @@ TEST(Cli, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(Help.Status, ExitOk);
     EXPECT_NE(Help.Out.find("Usage: vossik-cli [OPTIONS] [TEXT]"), std::string::npos) << Help.Out;
     // The audio types and sample rates are FluidSynth's, asked for the help.
-    EXPECT_THAT(Help.Out, testing::HasSubstr(".mid (or none) for a Standard MIDI File, or audio: .aiff, "));
-    EXPECT_THAT(Help.Out, testing::HasSubstr("Sample rate of audio files in Hz, 8000..96000 (default 44100)"));
-    EXPECT_THAT(Help.Out, testing::HasSubstr("\nExamples:\n  vossik-cli -o sos.mid -o sos.flac SOS "));
+    EXPECT_THAT(Help.Out, ::testing::HasSubstr(".mid (or none) for a Standard MIDI File, or audio: .aiff, "));
+    EXPECT_THAT(Help.Out, ::testing::HasSubstr("Sample rate of audio files in Hz, 8000..96000 (default 44100)"));
+    EXPECT_THAT(Help.Out, ::testing::HasSubstr("\nExamples:\n  vossik-cli -o sos.mid -o sos.flac SOS "));
     EXPECT_EQ(Help.Err, "");
 
     const TRun Version = RunCommand({"--version"});
@@ -302,18 +303,7 @@ TEST(Cli, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(Version.Out, "vossik-cli " VOSSIK_VERSION "\n");
 }
 
-class CliFileTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char Template[] = "/tmp/vossik-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(Template), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    fs::path Dir;
-};
+using CliFileTest = testing::TScratchFolderTest;
 
 TEST_F(CliFileTest, OutputFileReadsBackWithMidicsv)
 {
@@ -451,7 +441,7 @@ struct TShellCase {
     std::string Input = "";                         // standard input
     std::map<std::string, std::string> Given = {};   // files in the folder before the run
     int Status = ExitOk;
-    testing::Matcher<const std::string&> Out = "", Err = "";
+    ::testing::Matcher<const std::string&> Out = "", Err = "";
     std::map<std::string, std::string> Written = {}; // new files, as midicsv lists them
 };
 
@@ -494,7 +484,7 @@ const TShellCase ShellCases[] = {
      .Err = ".\n",
      .Written = {{"e.mid", ECsv}}},
     // Listing the outputs goes alone.
-    {.Name = "ListAlone", .Command = "vossik-cli --midi-output list", .Out = testing::EndsWith("builtin\n")},
+    {.Name = "ListAlone", .Command = "vossik-cli --midi-output list", .Out = ::testing::EndsWith("builtin\n")},
     {.Name = "ListWithAFile", .Command = "vossik-cli --midi-output list -o x.mid E", .Status = ExitUsage,
      .Err = "--midi-output list only lists the outputs; give it no other option or text.\n"},
     {.Name = "ListWithPlay", .Command = "vossik-cli --midi-output list --play", .Status = ExitUsage,
@@ -504,7 +494,7 @@ const TShellCase ShellCases[] = {
      .Given = NullSoundCard, .Out = EJson, .Err = ".\n"},
     // Dot lengths as numbers or fractions.
     {.Name = "DotAsAFraction", .Command = "vossik-cli --musical --dot 1/16 --json E",
-     .Out = testing::HasSubstr(R"("notes":[[0,120,0,0]])")},
+     .Out = ::testing::HasSubstr(R"("notes":[[0,120,0,0]])")},
     // Flats as well as sharps.
     {.Name = "FlatNoteNames", .Command = "vossik-cli --note Db4 -o db.mid E && vossik-cli --note Bb3 -o bb.mid E",
      .Out = ".\n.\n", .Written = {{"db.mid", MorseCsv(61, {{0, 64}}, 256)}, {"bb.mid", MorseCsv(58, {{0, 64}}, 256)}}},
@@ -549,7 +539,7 @@ const TShellCase ShellCases[] = {
      .Out = "CQ DE\nSOS 73?\n"},
     // A missing sound card is reported in our one line, without ALSA's own messages.
     {.Name = "NoSoundCardInOneLine", .Command = "ALSA_CARD=VossikNoSuchCard VOSSIK_MIDI_OUTPUT=builtin vossik-cli --play E",
-     .Status = ExitFailure, .Err = testing::MatchesRegex("Could not play MIDI: [^\n]+\n")},
+     .Status = ExitFailure, .Err = ::testing::MatchesRegex("Could not play MIDI: [^\n]+\n")},
 };
 
 // Runs Command with bash in Work, with Input on standard input; JACK finds no server, so that the
@@ -587,7 +577,7 @@ TRun RunInShell(const std::string& Command, const std::string& Input, const fs::
     return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadText(Scratch / "out"), ReadText(Scratch / "err")};
 }
 
-class CliShellTest : public CliFileTest, public testing::WithParamInterface<TShellCase> {};
+class CliShellTest : public CliFileTest, public ::testing::WithParamInterface<TShellCase> {};
 
 TEST_P(CliShellTest, StatusStreamsAndFiles)
 {
@@ -609,7 +599,7 @@ TEST_P(CliShellTest, StatusStreamsAndFiles)
     EXPECT_EQ(Written, Case.Written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, CliShellTest, testing::ValuesIn(ShellCases),
+INSTANTIATE_TEST_SUITE_P(Cli, CliShellTest, ::testing::ValuesIn(ShellCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

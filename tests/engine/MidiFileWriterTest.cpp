@@ -1,5 +1,6 @@
 // Tests of the MIDI file writer: exact bytes, range checks, safe replacement of files and a read-back by midicsv.
 #include "MorseEngine.h"
+#include "ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -66,26 +67,7 @@ std::string ReadText(const fs::path& Path)
 }
 
 // Each test gets a fresh folder, so "nothing else was left behind" can be checked by listing it.
-class MidiFileWriterTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char Template[] = "/tmp/vossik-writer-XXXXXX";
-        ASSERT_NE(::mkdtemp(Template), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    std::set<std::string> Listing() const
-    {
-        std::set<std::string> Names;
-        for (const auto& Entry : fs::directory_iterator(Dir))
-            Names.insert(Entry.path().filename().string());
-        return Names;
-    }
-
-    fs::path Dir;
-};
+using MidiFileWriterTest = testing::TScratchFolderTest;
 
 TEST_F(MidiFileWriterTest, SingleLetterGivesTheKnownFiftyThreeBytes)
 {
@@ -296,7 +278,7 @@ TEST_F(MidiFileWriterTest, UnwritableTargetsKeepEverythingAsItWas)
             EXPECT_NE(Message.find('"' + Shown + '"'), std::string::npos) << Message;
             EXPECT_NE(Message.find(Case.Reason), std::string::npos) << Message;
         }
-        EXPECT_EQ(Listing(), (std::set<std::string>{"folder.mid", "plain"})) << Shown;
+        EXPECT_EQ(Listing(), (std::set<std::string>{"folder.mid", "folder.mid/inside", "plain"})) << Shown;
         EXPECT_EQ(ReadText(Dir / "plain"), "a regular file");
         EXPECT_EQ(ReadText(Dir / "folder.mid" / "inside"), "kept");
     }
