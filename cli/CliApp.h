@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MorseAudio.h"
+#include "MorseEngine.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,8 +1,8 @@
 // The files that -o names: checks first, then MIDI bytes or FluidSynth renders, one file after another.
 #include "OutputFiles.h"
 
+#include "MorseEngine.h"
 #include "RenderProgress.h"
-#include "StopSignals.h"
 #include "TextSource.h"
 
 #include <ostream>

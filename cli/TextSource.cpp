@@ -1,7 +1,6 @@
 // The text to encode or decode, from the TEXT argument, a file or standard input, within a limit.
 #include "TextSource.h"
 
-#include "FileError.h"
 #include "MorseEngine.h"
 #include "TextDecoding.h"
 

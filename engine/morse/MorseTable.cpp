@@ -1,5 +1,5 @@
 // The Morse table: every character the engine can sound, in capital form, with its code.
-#include "MorseEngine.h"
+#include "MorseSequence.h"
 
 #include <utility>
 

@@ -1,9 +1,10 @@
 // Audio files of Morse sequences: FluidSynth's MIDI-file player plays the sequence's MIDI bytes into its file renderer.
 #include "MorseAudio.h"
 
+#include "BuiltinSynthOutput.h"
 #include "FileError.h"
 #include "FluidFileRenderer.h"
-#include "MidiOutputBackends.h"
+#include "MidiFileWriter.h"
 #include "SafeFileWriter.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // Audio files of Morse sequences, rendered offline by FluidSynth: the vossik_audio library, for the command line only.
 #pragma once
 
-#include "MorseEngine.h"
+#include "MorseSequence.h"
 
+#include <filesystem>
 #include <functional>
 #include <utility>
 

@@ -1,6 +1,6 @@
 // Morse-mode speed: the tempo for a chosen speed, and Farnsworth spacing of the gaps between characters.
 #include "CheckedMath.h"
-#include "MorseEngine.h"
+#include "MorseSpeed.h"
 
 #include <string>
 

@@ -1,4 +1,7 @@
 // The default MIDI output, chosen when it is opened, and the list of outputs a user can name.
+#include "MidiOutputChoice.h"
+
+#include "BuiltinSynthOutput.h"
 #include "MidiOutputBackends.h"
 
 #include <algorithm>
@@ -109,19 +112,6 @@ private:
 };
 
 } // namespace
-
-std::optional<std::string> TDescribedMidiOutput::DescribeError(std::uint32_t Code) const
-{
-    if (const auto Found = FTexts.find(Code); Found != FTexts.end())
-        return Found->second;
-    return std::nullopt;
-}
-
-std::uint32_t TDescribedMidiOutput::Fail(std::uint32_t Code, std::string Text)
-{
-    FTexts[Code] = std::move(Text);
-    return Code;
-}
 
 std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name)
 {

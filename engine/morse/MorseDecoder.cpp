@@ -1,5 +1,5 @@
 // Reads Morse code back into text with the encoder's own table.
-#include "MorseEngine.h"
+#include "MorseDecoder.h"
 
 #include <unicode/ustring.h>
 

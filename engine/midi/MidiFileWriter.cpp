@@ -1,6 +1,6 @@
 // Writes a Morse sequence as a format-0 Standard MIDI File: one track, one key, program 80.
 #include "CheckedMath.h"
-#include "MorseEngine.h"
+#include "MidiFileWriter.h"
 #include "SafeFileWriter.h"
 
 #include <string_view>

@@ -1,7 +1,7 @@
 // File errors for users: the full path of the file and the system's reason.
 #include "FileError.h"
 
-#include "MorseEngine.h"
+#include "EngineError.h"
 
 #include <cstring>
 #include <string>

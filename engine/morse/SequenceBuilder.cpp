@@ -1,6 +1,6 @@
 // Turns text and timing settings into timed Morse tones with a parallel display text.
 #include "CheckedMath.h"
-#include "MorseEngine.h"
+#include "MorseSequence.h"
 
 #include <unicode/uchar.h>
 

@@ -1,7 +1,7 @@
 // TStopSignals: a handler that records the first stop signal and writes to a pipe, nothing more, as a handler may.
 #include "StopSignals.h"
 
-#include "MorseEngine.h"
+#include "EngineError.h"
 
 #include <atomic>
 #include <cerrno>

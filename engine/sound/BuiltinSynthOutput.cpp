@@ -1,5 +1,6 @@
 // The built-in synthesizer: FluidSynth in-process with the system's General MIDI SoundFont.
 #include "FluidSynthLibrary.h"
+#include "BuiltinSynthOutput.h"
 #include "MidiOutputBackends.h"
 
 #include <mutex>

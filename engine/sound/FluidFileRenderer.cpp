@@ -1,7 +1,7 @@
 // FluidSynth's offline file renderer for one audio file: its settings, synthesizer and renderer, and its log.
 #include "FluidFileRenderer.h"
 
-#include "MorseEngine.h"
+#include "EngineError.h"
 
 namespace vossik {
 

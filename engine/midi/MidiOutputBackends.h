@@ -4,10 +4,11 @@
 #include "MidiOutput.h"
 
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace vossik {
-
-inline constexpr const char* BuiltinSoundFontPath = "/usr/share/sounds/sf2/default-GM.sf2";
 
 // Codes the back ends return. Each failure keeps a finished text that DescribeError returns.
 enum TMidiOutputError : std::uint32_t {

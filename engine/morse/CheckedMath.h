@@ -1,7 +1,7 @@
 // Checked integer arithmetic: sums, differences, products and conversions that throw instead of wrapping.
 #pragma once
 
-#include "MorseEngine.h"
+#include "EngineError.h"
 
 #include <concepts>
 #include <utility>

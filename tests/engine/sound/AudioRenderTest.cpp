@@ -1,5 +1,6 @@
 // Tests of audio files: tones, silence and length read back with libsndfile, repeatable renders, and checks that write nothing.
 #include "MorseAudio.h"
+#include "MorseEngine.h"
 #include "ScratchFolderTest.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 // TMorsePlayer: plays one sequence at absolute deadlines on its own thread and cleans up on every way out.
-#include "MorseEngine.h"
+#include "MorsePlayer.h"
 
 #include "CheckedMath.h"
+#include "MidiOutputChoice.h"
+#include "MorseSequence.h"
 #include "PlayerTiming.h"
 #include "RealTimeClass.h"
 #include "RunningPlayers.h"

@@ -1,7 +1,7 @@
 // The player's millisecond clock and deadline arithmetic, shared with its tests and timing benchmark.
 #pragma once
 
-#include "MorseEngine.h"
+#include "MorseSequence.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,0 +1,25 @@
+// The MIDI output the player talks to: one small interface over MIDI ports, the built-in synthesizer and test outputs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vossik {
+
+// The operations playback needs. Codes are 0 for success; any other value is an error
+// that DescribeError can turn into a text for the user. SendShort only after a successful
+// Open; Reset and Close never throw and do nothing when nothing is open.
+class TMidiOutput {
+public:
+    virtual ~TMidiOutput() = default;
+    virtual std::uint32_t Open() = 0;
+    // Message packs status, data 1 and data 2 as Status + Data1 * 256 + Data2 * 65536.
+    virtual std::uint32_t SendShort(std::uint32_t Message) = 0;
+    // Silences every sounding note.
+    virtual void Reset() = 0;
+    virtual void Close() = 0;
+    virtual std::optional<std::string> DescribeError(std::uint32_t Code) const = 0;
+};
+
+} // namespace vossik
