@@ -1,7 +1,7 @@
 // Writes a Musical-mode sequence as a MusicXML score: measures of tied notes and rests, the letters and the title.
 #include "MusicXmlWriter.h"
 
-#include "CheckedMath.h"
+#include "FileExtension.h"
 #include "NoteValues.h"
 #include "SafeFileWriter.h"
 #include "ZipArchive.h"
@@ -244,14 +244,6 @@ std::vector<std::int64_t> CheckedToneEnds(const TMorseSequence& Sequence, std::u
     return Ends;
 }
 
-std::string LowerCaseExtension(const std::filesystem::path& FileName)
-{
-    std::string Extension = FileName.extension().string();
-    std::transform(Extension.begin(), Extension.end(), Extension.begin(),
-                   [](unsigned char Ch) { return static_cast<char>(Ch >= 'A' && Ch <= 'Z' ? Ch + ('a' - 'A') : Ch); });
-    return Extension;
-}
-
 } // namespace
 
 std::string BuildMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Settings, std::uint8_t Note,
@@ -285,14 +277,14 @@ std::string BuildMorseMusicXml(const TMorseSequence& Sequence, const TMorseSetti
 bool IsMusicXmlFileName(const std::filesystem::path& FileName)
 {
     const std::string Extension = LowerCaseExtension(FileName);
-    return Extension == ".musicxml" || Extension == ".mxl";
+    return Extension == "musicxml" || Extension == "mxl";
 }
 
 void SaveMorseMusicXml(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
                        const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat, std::u16string_view Text)
 {
     const std::string Score = BuildMorseMusicXml(Sequence, Settings, Note, NoteNameWithFlat, Text);
-    if (LowerCaseExtension(FileName) != ".mxl") {
+    if (LowerCaseExtension(FileName) != "mxl") {
         SaveFileContents(FileName, {Score});
         return;
     }

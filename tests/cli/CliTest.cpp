@@ -1,6 +1,7 @@
 // Tests of vossik-cli: output, JSON, MIDI files, error messages and exit statuses, in process and as a program.
 #include "CliApp.h"
 #include "ScratchFolderTest.h"
+#include "ShellCommand.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,19 +55,7 @@ void WriteText(const fs::path& Path, const std::string& Text)
     std::ofstream(Path, std::ios::binary) << Text;
 }
 
-// Runs a shell command and returns its standard output and exit status.
-std::pair<std::string, int> Shell(const std::string& Command)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> Pipe(::popen(Command.c_str(), "r"), ::pclose);
-    if (!Pipe)
-        throw std::runtime_error("cannot run " + Command);
-    std::string Output;
-    char Buffer[4096];
-    for (std::size_t Read; (Read = std::fread(Buffer, 1, sizeof Buffer, Pipe.get())) > 0;)
-        Output.append(Buffer, Read);
-    const int Status = ::pclose(Pipe.release());
-    return {Output, WIFEXITED(Status) ? WEXITSTATUS(Status) : -1};
-}
+using testing::Shell;
 
 std::string Quoted(const fs::path& Path)
 {
@@ -189,7 +178,7 @@ const TErrorCase ErrorCases[] = {
      "--musical excludes --farnsworth"},
     // Audio: the file type, the sample rate, the SoundFont, and a WAV file too big for its format.
     {"UnknownExtension", {"-o", "/no/such/sos.mp3", "SOS"}, "", ExitFailure,
-     "The file type of \"/no/such/sos.mp3\" is not known from its extension. Supported: .mid, " +
+     "The file type of \"/no/such/sos.mp3\" is not known from its extension. Supported: .mid, .musicxml, .mxl, " +
          [] {
              std::string Types;
              for (const std::string& Type : AudioFileExtensions())
