@@ -288,7 +288,8 @@ TEST(Cli, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(Help.Status, ExitOk);
     EXPECT_NE(Help.Out.find("Usage: vossik-cli [OPTIONS] [TEXT]"), std::string::npos) << Help.Out;
     // The audio types and sample rates are FluidSynth's, asked for the help.
-    EXPECT_THAT(Help.Out, ::testing::HasSubstr(".mid (or none) for a Standard MIDI File, or audio: .aiff, "));
+    EXPECT_THAT(Help.Out, ::testing::HasSubstr(".mid (or none) for a Standard MIDI File, .musicxml or .mxl (compressed) for "
+                                               "sheet music in Musical mode, or audio: .aiff, "));
     EXPECT_THAT(Help.Out, ::testing::HasSubstr("Sample rate of audio files in Hz, 8000..96000 (default 44100)"));
     EXPECT_THAT(Help.Out, ::testing::HasSubstr("\nExamples:\n  vossik-cli -o sos.mid -o sos.flac SOS "));
     EXPECT_EQ(Help.Err, "");
