@@ -16,6 +16,6 @@ for meter in 4/4 6/8; do
   sed -i 's/\\set stanza = "1." //' "$work/$name.ly"
   (cd "$work" && HOME="$work" lilypond --png -dcrop -dresolution=110 "$name.ly" 2>/dev/null)
 done
-convert "$work/score-4-4.cropped.png" "$work/score-6-8.cropped.png" -background white -splice 0x24 -append \
-  -bordercolor white -border 16 -flatten docs/score.png
+convert "$work/score-4-4.cropped.png" "$work/score-6-8.cropped.png" -strip -background white -splice 0x24 -append \
+  +repage -bordercolor white -border 16 docs/score.png
 echo "docs/score.png: $(identify -format '%wx%h' docs/score.png)"
