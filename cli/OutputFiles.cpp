@@ -28,7 +28,7 @@ void CheckOutputFiles(const std::vector<std::string>& FileNames, const TOutputSo
         if (IsAudioFileName(FileName))
             CheckMorseAudio(FileName, Source.Sequence, Source.Note, Audio);
         else if (IsMusicXmlFileName(FileName))
-            BuildMorseMusicXml(Source.Sequence, Source.Settings, Source.Note, Source.NoteNameWithFlat, Source.Text);
+            CheckMorseMusicXml(Source.Sequence, Source.Settings, Source.Note, Source.Text);
         else
             BuildMorseMidi(Source.Sequence, Source.Note);
     }

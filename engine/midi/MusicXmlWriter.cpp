@@ -244,18 +244,32 @@ std::vector<std::int64_t> CheckedToneEnds(const TMorseSequence& Sequence, std::u
     return Ends;
 }
 
-} // namespace
-
-std::string BuildMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Settings, std::uint8_t Note,
-                               bool NoteNameWithFlat, std::u16string_view Text)
+// Every check of what a score is written from; returns the end tick of each tone.
+std::vector<std::int64_t> CheckedScoreInput(const TMorseSequence& Sequence, const TMorseSettings& Settings, std::uint8_t Note,
+                                            std::u16string_view Text)
 {
     if (Settings.Mode != TMorseMode::mmMusical)
         throw EArgumentException("Sheet music needs Musical mode.");
     // MusicXML's octaves start at 0, so the lowest octave of MIDI keys has no name.
     if (Note < 12 || Note > 127)
         throw ERangeError("The note of sheet music must be between C0 (12) and G9 (127).");
+    TMetre{Sequence.BeatsPerBar, Sequence.BeatDenominator}; // throws for a time signature that no bar holds
+    return CheckedToneEnds(Sequence, Text);
+}
+
+} // namespace
+
+void CheckMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Settings, std::uint8_t Note,
+                        std::u16string_view Text)
+{
+    CheckedScoreInput(Sequence, Settings, Note, Text);
+}
+
+std::string BuildMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Settings, std::uint8_t Note,
+                               bool NoteNameWithFlat, std::u16string_view Text)
+{
+    const std::vector<std::int64_t> Ends = CheckedScoreInput(Sequence, Settings, Note, Text);
     const TMetre Metre(Sequence.BeatsPerBar, Sequence.BeatDenominator);
-    const std::vector<std::int64_t> Ends = CheckedToneEnds(Sequence, Text);
 
     TScoreWriter Writer(Metre, SpellPitch(Note, NoteNameWithFlat));
     Writer.WriteHeader(ScoreTitle(Text), Sequence, Settings.BPM);

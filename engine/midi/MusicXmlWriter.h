@@ -20,6 +20,10 @@ namespace vossik {
 std::string BuildMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Settings, std::uint8_t Note,
                                bool NoteNameWithFlat, std::u16string_view Text);
 
+// Every check BuildMorseMusicXml makes, without writing the score.
+void CheckMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Settings, std::uint8_t Note,
+                        std::u16string_view Text);
+
 // True when FileName ends in ".musicxml" or ".mxl", in any letter case.
 bool IsMusicXmlFileName(const std::filesystem::path& FileName);
 

@@ -45,15 +45,19 @@ std::string DeflateRaw(std::string_view Data)
         z_stream& Stream;
         ~TEnd() { deflateEnd(&Stream); }
     } End{Stream};
-    std::string Out(deflateBound(&Stream, ZipSize(Data.size())), '\0');
     Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
     Stream.avail_in = ZipSize(Data.size());
-    Stream.next_out = reinterpret_cast<Bytef*>(Out.data());
-    Stream.avail_out = ZipSize(Out.size());
-    // The output holds deflateBound bytes, so one call finishes.
-    if (deflate(&Stream, Z_FINISH) != Z_STREAM_END)
-        throw Exception("Cannot compress the sheet music.");
-    Out.resize(Stream.total_out);
+    // In pieces, so a large score is not held twice over while it is compressed.
+    std::string Out;
+    Bytef Piece[1 << 16];
+    for (int Result = Z_OK; Result != Z_STREAM_END;) {
+        Stream.next_out = Piece;
+        Stream.avail_out = sizeof Piece;
+        Result = deflate(&Stream, Z_FINISH);
+        if (Result != Z_OK && Result != Z_STREAM_END)
+            throw Exception("Cannot compress the sheet music.");
+        Out.append(reinterpret_cast<const char*>(Piece), sizeof Piece - Stream.avail_out);
+    }
     return Out;
 }
 

@@ -276,7 +276,8 @@ TEST(MusicXmlWriter, RejectsWhatIsNoMusicalSequence)
 {
     const TMorseSettings Settings = Musical(4, 4, 16, true);
     const TMorseSequence Good = BuildMorseSequence(u"SOS", Settings);
-    EXPECT_NO_THROW(BuildMorseMusicXml(Good, Settings, 77, false, u"SOS"));
+    EXPECT_NO_THROW(CheckMorseMusicXml(Good, Settings, 77, u"SOS"));
+    EXPECT_THROW(CheckMorseMusicXml(Good, DefaultMorseSettings(), 77, u"SOS"), EArgumentException);
     try {
         BuildMorseMusicXml(BuildMorseSequence(u"SOS"), DefaultMorseSettings(), 77, false, u"SOS");
         FAIL() << "Morse mode written";
@@ -307,6 +308,7 @@ TEST(MusicXmlWriter, RejectsWhatIsNoMusicalSequence)
         Sequence.BeatDenominator = Case.Beat;
         EXPECT_THROW(BuildMorseMusicXml(Sequence, Settings, Case.Key, false, std::u16string_view(u"E")), ERangeError)
             << Case.Name;
+        EXPECT_THROW(CheckMorseMusicXml(Sequence, Settings, Case.Key, std::u16string_view(u"E")), ERangeError) << Case.Name;
     }
 }
 
