@@ -6,6 +6,9 @@
 #include "SafeFileWriter.h"
 #include "ZipArchive.h"
 
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 
 namespace vossik {
@@ -34,14 +37,14 @@ TPitch SpellPitch(std::uint8_t Note, bool WithFlat)
 // which XML cannot hold, a space.
 void AppendXmlText(std::string& Out, std::u16string_view Text)
 {
-    for (std::size_t Index = 0; Index < Text.size(); ++Index) {
-        char32_t Code = Text[Index];
-        if (Code >= 0xD800 && Code <= 0xDBFF && Index + 1 < Text.size() && Text[Index + 1] >= 0xDC00 && Text[Index + 1] <= 0xDFFF)
-            Code = 0x10000 + ((Code - 0xD800) << 10) + (Text[++Index] - 0xDC00);
-        else if (Code >= 0xD800 && Code <= 0xDFFF)
+    const auto Length = static_cast<std::int32_t>(Text.size());
+    for (std::int32_t Index = 0; Index < Length;) {
+        UChar32 Code;
+        U16_NEXT(Text.data(), Index, Length, Code);
+        if (U_IS_SURROGATE(Code) || Code == 0xFFFE || Code == 0xFFFF)
             Code = 0xFFFD;
-        if (Code < 0x20 || Code == 0xFFFE || Code == 0xFFFF)
-            Code = Code < 0x20 ? U' ' : 0xFFFD;
+        else if (Code < 0x20)
+            Code = U' ';
         switch (Code) {
         case U'&': Out += "&amp;"; continue;
         case U'<': Out += "&lt;"; continue;
@@ -49,21 +52,10 @@ void AppendXmlText(std::string& Out, std::u16string_view Text)
         case U'"': Out += "&quot;"; continue;
         default: break;
         }
-        if (Code < 0x80) {
-            Out += static_cast<char>(Code);
-        } else if (Code < 0x800) {
-            Out += static_cast<char>(0xC0 | (Code >> 6));
-            Out += static_cast<char>(0x80 | (Code & 0x3F));
-        } else if (Code < 0x10000) {
-            Out += static_cast<char>(0xE0 | (Code >> 12));
-            Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (Code & 0x3F));
-        } else {
-            Out += static_cast<char>(0xF0 | (Code >> 18));
-            Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-            Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (Code & 0x3F));
-        }
+        char Bytes[U8_MAX_LENGTH];
+        std::int32_t Written = 0;
+        U8_APPEND_UNSAFE(Bytes, Written, Code);
+        Out.append(Bytes, static_cast<std::size_t>(Written));
     }
 }
 
@@ -76,10 +68,11 @@ std::u16string_view ScoreTitle(std::u16string_view Text)
     std::u16string_view Line(First, std::find_if(First, Text.end(), IsLineBreak));
     while (!Line.empty() && IsBlank(Line.back()))
         Line.remove_suffix(1);
-    std::size_t End = 0;
-    for (std::size_t Characters = 0; End < Line.size() && Characters < MaxTitleCharacters; ++Characters)
-        End += (Line[End] >= 0xD800 && Line[End] <= 0xDBFF && End + 1 < Line.size()) ? 2 : 1;
-    return Line.substr(0, End);
+    const auto Length = static_cast<std::int32_t>(Line.size());
+    std::int32_t End = 0;
+    for (std::size_t Characters = 0; End < Length && Characters < MaxTitleCharacters; ++Characters)
+        U16_FWD_1(Line.data(), End, Length);
+    return Line.substr(0, static_cast<std::size_t>(End));
 }
 
 // The document as it grows: the measures are opened and closed as the tones and rests reach their bar lines.
@@ -95,6 +88,7 @@ public:
     std::string Finish();
 
 private:
+    // Rests when Lyric is null, otherwise one tone with that lyric (empty for none), cut at bar lines.
     void WriteSpan(std::int64_t Start, std::int64_t End, const std::u16string_view* Lyric);
     void WriteNote(const TNoteValue& Value, bool TieStop, bool TieStart, std::u16string_view Lyric);
     void WriteRest(const TNoteValue* Value);
@@ -123,7 +117,7 @@ void TScoreWriter::WriteHeader(std::u16string_view Title, const TMorseSequence& 
             "      </score-instrument>\n      <midi-instrument id=\"P1-I1\">\n        <midi-channel>1</midi-channel>\n"
             "        <midi-program>" + std::to_string(MorseProgram + 1) + "</midi-program>\n" // MusicXML counts from 1
             "      </midi-instrument>\n    </score-part>\n  </part-list>\n  <part id=\"P1\">\n";
-    const bool Bass = FPitch.Octave < 4;
+    const bool Bass = FPitch.Octave < 4; // below middle C
     FFirstMeasureHead = "      <attributes>\n        <divisions>" + std::to_string(MidiPPQ) + "</divisions>\n"
                         "        <key>\n          <fifths>0</fifths>\n        </key>\n"
                         "        <time>\n          <beats>" + std::to_string(Sequence.BeatsPerBar) + "</beats>\n"
