@@ -126,10 +126,9 @@ bool StandardOutputHoldsData(const TCliOptions& Options)
     return Options.Json || CountStandardOutputFiles(Options) > 0;
 }
 
-// Reads the text and builds its sequence at the chosen speed; throws Exception with a message for the user.
-TMorseSequence Convert(const TCliOptions& Options, std::istream& In)
+// Builds the sequence of the text at the chosen speed; throws Exception with a message for the user.
+TMorseSequence Convert(const TCliOptions& Options, std::u16string_view Text)
 {
-    const std::u16string Text = ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
     if (IsBlank(Text))
         throw Exception("Enter text to encode.");
     TMorseSequence Sequence = BuildMorseSequence(Text, Options.Settings);
@@ -196,7 +195,8 @@ void DescribeAudioOptions(CLI::App& App)
     for (const std::string& Extension : AudioFileExtensions())
         Types += (Types.empty() ? "." : ", .") + Extension;
     App.get_option("--output")
-        ->description("Write a file of the type its extension names: .mid (or none) for a Standard MIDI File, or audio: " + Types +
+        ->description("Write a file of the type its extension names: .mid (or none) for a Standard MIDI File, "
+                      ".musicxml or .mxl (compressed) for sheet music in Musical mode, or audio: " + Types +
                       ". - is standard output, which then holds only the MIDI file. May be given more than once");
     const auto [MinRate, MaxRate] = AudioSampleRateRange();
     App.get_option("--sample-rate")
@@ -218,10 +218,12 @@ std::string OneLine(std::string Message)
 void AddCliOptions(CLI::App& App, TCliOptions& Options)
 {
     TMorseSettings& Settings = Options.Settings;
-    App.description("Turns Latin or Russian text into Morse code, Standard MIDI Files and audio files, and Morse "
-                    "code back into text.");
+    App.description("Turns Latin or Russian text into Morse code, Standard MIDI Files, sheet music and audio files, "
+                    "and Morse code back into text.");
     App.footer("Examples:\n"
                "  vossik-cli -o sos.mid -o sos.flac SOS      Save a MIDI file and a FLAC audio file\n"
+               "  vossik-cli --musical --meter 6/8 -o sos.musicxml SOS\n"
+               "                                             Save sheet music in 6/8 with the letters as lyrics\n"
                "  vossik-cli --wpm 25 --farnsworth 15 --play 'CQ DE'\n"
                "                                             Play letters at 25 words per minute, spaced as at 15\n"
                "  echo '... --- ...' | vossik-cli --decode   Print the text of Morse code: SOS\n"
@@ -281,8 +283,12 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
                           "Do not start words on bar lines")
         ->option_text(" ")
         ->needs(Musical);
-    AddParsedOption<std::int32_t>(
-        App, "--note", ParseNote, [&Options](std::int32_t Key) { Options.Note = Key; },
+    AddParsedOption<TNoteChoice>(
+        App, "--note", ParseNote,
+        [&Options](const TNoteChoice& Choice) {
+            Options.Note = Choice.Key;
+            Options.NoteNameWithFlat = Choice.Flat;
+        },
         "Give a MIDI key from 21 to 108 or a note name from A0 to C8, such as F5, C#4 or Bb3.",
         "MIDI key 21..108 or a name such as F5, C#4 or Bb3 (default 77)")
         ->option_text("N|NAME");
@@ -333,9 +339,15 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
         if (CountStandardOutputFiles(Options) > 0 && Terminals.Out)
             throw Exception("Standard output is a terminal, which cannot take a MIDI file. Redirect it to a file "
                             "or a pipe, or give -o a file name.");
-        const TMorseSequence Sequence = Convert(Options, In);
-        CheckOutputFiles(Options.OutputFiles, Sequence, Note, Options.Audio);
-        if (const int Signal = WriteOutputFiles(Options.OutputFiles, Sequence, Note, Options.Audio, Out, Err, Terminals.Err))
+        // Morse-mode tones have no note values to write.
+        if (Options.Settings.Mode != TMorseMode::mmMusical &&
+            std::any_of(Options.OutputFiles.begin(), Options.OutputFiles.end(), IsMusicXmlFileName))
+            throw Exception("Sheet music needs Musical mode (--musical).");
+        const std::u16string Text = ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
+        const TMorseSequence Sequence = Convert(Options, Text);
+        const TOutputSource Source{Sequence, Options.Settings, Text, Note, Options.NoteNameWithFlat};
+        CheckOutputFiles(Options.OutputFiles, Source, Options.Audio);
+        if (const int Signal = WriteOutputFiles(Options.OutputFiles, Source, Options.Audio, Out, Err, Terminals.Err))
             return ExitSignalBase + Signal;
         if (Options.Json)
             WriteStandardOutput(Out, SequenceJson(Sequence));

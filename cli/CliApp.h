@@ -28,6 +28,7 @@ struct TCliOptions {
     TMorseSettings Settings = DefaultMorseSettings();
     // As given; their ranges are checked with the settings.
     std::int32_t Note = 77, WPM = MorseWPM;
+    bool NoteNameWithFlat = false; // --note named with a flat, as Bb3: sheet music keeps the spelling
     std::optional<std::int32_t> FarnsworthWPM;
     TAudioSettings Audio;
     bool Json = false, Decode = false;

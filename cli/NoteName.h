@@ -10,8 +10,14 @@ namespace vossik {
 // The keys of a piano, as the window offers them.
 inline constexpr int LowestNote = 21, HighestNote = 108;
 
+// A --note value: the MIDI key, and whether it was named with a flat, as sheet music then spells it.
+struct TNoteChoice {
+    std::int32_t Key;
+    bool Flat;
+};
+
 // The MIDI key of "77", "F5", "c#4" or "Bb3" (60 is C4; # raises and b lowers by a semitone), or
 // nothing when the text is neither a number nor a name. The key is not range-checked.
-std::optional<std::int32_t> ParseNote(std::string_view Text);
+std::optional<TNoteChoice> ParseNote(std::string_view Text);
 
 } // namespace vossik

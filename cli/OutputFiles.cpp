@@ -1,4 +1,4 @@
-// The files that -o names: checks first, then MIDI bytes or FluidSynth renders, one file after another.
+// The files that -o names: checks first, then MIDI bytes, sheet music or FluidSynth renders, one file after another.
 #include "OutputFiles.h"
 
 #include "MorseEngine.h"
@@ -11,7 +11,7 @@ namespace vossik {
 
 bool IsAudioFileName(const std::string& FileName)
 {
-    return FileName != StandardStreamName && !IsMidiFileName(FileName);
+    return FileName != StandardStreamName && !IsMidiFileName(FileName) && !IsMusicXmlFileName(FileName);
 }
 
 void WriteStandardOutput(std::ostream& Out, std::string_view Bytes)
@@ -22,20 +22,23 @@ void WriteStandardOutput(std::ostream& Out, std::string_view Bytes)
         throw Exception("Cannot write to the standard output.");
 }
 
-void CheckOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequence& Sequence, std::uint8_t Note,
-                      const TAudioSettings& Audio)
+void CheckOutputFiles(const std::vector<std::string>& FileNames, const TOutputSource& Source, const TAudioSettings& Audio)
 {
     for (const std::string& FileName : FileNames) {
         if (IsAudioFileName(FileName))
-            CheckMorseAudio(FileName, Sequence, Note, Audio);
+            CheckMorseAudio(FileName, Source.Sequence, Source.Note, Audio);
+        else if (IsMusicXmlFileName(FileName))
+            CheckMorseMusicXml(Source.Sequence, Source.Settings, Source.Note, Source.Text);
         else
-            BuildMorseMidi(Sequence, Note);
+            BuildMorseMidi(Source.Sequence, Source.Note);
     }
 }
 
-int WriteOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequence& Sequence, std::uint8_t Note,
-                     const TAudioSettings& Audio, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal)
+int WriteOutputFiles(const std::vector<std::string>& FileNames, const TOutputSource& Source, const TAudioSettings& Audio,
+                     std::ostream& Out, std::ostream& Err, bool ErrIsTerminal)
 {
+    const TMorseSequence& Sequence = Source.Sequence;
+    const std::uint8_t Note = Source.Note;
     const TStopSignals Signals;
     for (const std::string& FileName : FileNames) {
         if (Signals.Caught())
@@ -44,6 +47,8 @@ int WriteOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequ
             WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note));
         } else if (IsMidiFileName(FileName)) {
             SaveMorseMidi(FileName, Sequence, Note);
+        } else if (IsMusicXmlFileName(FileName)) {
+            SaveMorseMusicXml(FileName, Sequence, Source.Settings, Note, Source.NoteNameWithFlat, Source.Text);
         } else {
             try {
                 TRenderProgress Progress(Err, ErrIsTerminal, FileName);

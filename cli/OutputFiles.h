@@ -1,7 +1,8 @@
-// The files that -o names, MIDI or audio by their extension: every one checked before any is written.
+// The files that -o names, MIDI, sheet music or audio by their extension: every one checked before any is written.
 #pragma once
 
 #include "MorseAudio.h"
+#include "MusicXmlWriter.h"
 
 #include <iosfwd>
 #include <string>
@@ -10,22 +11,31 @@
 
 namespace vossik {
 
+// What the files are made of: the sequence and its key, and for sheet music the settings, the
+// spelling of the key and the text.
+struct TOutputSource {
+    const TMorseSequence& Sequence;
+    const TMorseSettings& Settings;
+    std::u16string_view Text;
+    std::uint8_t Note;
+    bool NoteNameWithFlat;
+};
+
 // As an output file name, "-" is standard output, which takes a Standard MIDI File.
 bool IsAudioFileName(const std::string& FileName);
 
 // Writes Bytes to Out and flushes; throws Exception when standard output cannot take them.
 void WriteStandardOutput(std::ostream& Out, std::string_view Bytes);
 
-// Every check the writes make, for every file, without touching any: a MIDI file that can be built,
-// an audio file's type, sample rate and SoundFont. Throws Exception with a finished message.
-void CheckOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequence& Sequence, std::uint8_t Note,
-                      const TAudioSettings& Audio);
+// Every check the writes make, for every file, without touching any: a MIDI file or sheet music that
+// can be built, an audio file's type, sample rate and SoundFont. Throws Exception with a finished message.
+void CheckOutputFiles(const std::vector<std::string>& FileNames, const TOutputSource& Source, const TAudioSettings& Audio);
 
 // Writes the files in order, each replaced only once complete; "-" goes to Out. Audio renders show
 // their progress on Err when ErrIsTerminal. SIGINT, SIGTERM or SIGHUP stops the writing: a render
 // under way is dropped, leaving its old file as it was, with a note on Err, and no further file
 // is written. Returns that signal, or 0.
-int WriteOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequence& Sequence, std::uint8_t Note,
-                      const TAudioSettings& Audio, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal);
+int WriteOutputFiles(const std::vector<std::string>& FileNames, const TOutputSource& Source, const TAudioSettings& Audio,
+                     std::ostream& Out, std::ostream& Err, bool ErrIsTerminal);
 
 } // namespace vossik

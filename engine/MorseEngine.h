@@ -1,4 +1,4 @@
-// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files, MIDI outputs and the built-in synthesizer, the player and stop signals.
+// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files and sheet music, MIDI outputs and the built-in synthesizer, the player and stop signals.
 #pragma once
 
 #include "BuiltinSynthOutput.h"
@@ -9,6 +9,7 @@
 #include "MidiOutputChoice.h"
 #include "MorseDecoder.h"
 #include "MorsePlayer.h"
+#include "MusicXmlWriter.h"
 #include "MorseSequence.h"
 #include "MorseSpeed.h"
 #include "StopSignals.h"

@@ -6,10 +6,10 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   qt6-base-dev libgl-dev libicu-dev libxcb1-dev
   librtmidi-dev libasound2-dev libjack-dev libfluidsynth-dev timgm6mb-soundfont libsndfile1-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
-  midicsv jackd1 xvfb xauth bsdutils diffutils
+  midicsv unzip musescore3 lilypond jackd1 xvfb xauth bsdutils diffutils
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db imagemagick xdotool libx11-dev
 )
 

@@ -3,12 +3,12 @@
 
 #include "BuiltinSynthOutput.h"
 #include "FileError.h"
+#include "FileExtension.h"
 #include "FluidFileRenderer.h"
 #include "MidiFileWriter.h"
 #include "SafeFileWriter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -33,23 +33,13 @@ constexpr double MaxReleaseSeconds = 2.0;
 constexpr std::uint64_t MaxWavDataBytes = 0xFFFFFFFFull - 36;
 constexpr std::uint64_t BytesPerFrame = 2 * 2; // stereo, 16-bit
 
-std::string LowerCaseExtension(const fs::path& FileName)
-{
-    std::string Extension = FileName.extension().string();
-    if (!Extension.empty())
-        Extension.erase(0, 1);
-    std::transform(Extension.begin(), Extension.end(), Extension.begin(),
-                   [](unsigned char Ch) { return static_cast<char>(std::tolower(Ch)); });
-    return Extension;
-}
-
 // FluidSynth's name for the type of the audio file that FileName's extension names.
 std::string AudioFileType(const fs::path& FileName)
 {
     const std::string Extension = LowerCaseExtension(FileName);
     const std::vector<std::string> Extensions = AudioFileExtensions();
     if (Extension.empty() || std::find(Extensions.begin(), Extensions.end(), Extension) == Extensions.end()) {
-        std::string Supported = ".mid";
+        std::string Supported = ".mid, .musicxml, .mxl";
         for (const std::string& Item : Extensions)
             Supported += ", ." + Item;
         throw Exception("The file type of \"" + FileName.string() + "\" is not known from its extension. Supported: " +

@@ -1,6 +1,8 @@
 // Tests of vossik-cli: output, JSON, MIDI files, error messages and exit statuses, in process and as a program.
 #include "CliApp.h"
+#include "MusicXmlWriter.h"
 #include "ScratchFolderTest.h"
+#include "ShellCommand.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,19 +56,7 @@ void WriteText(const fs::path& Path, const std::string& Text)
     std::ofstream(Path, std::ios::binary) << Text;
 }
 
-// Runs a shell command and returns its standard output and exit status.
-std::pair<std::string, int> Shell(const std::string& Command)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> Pipe(::popen(Command.c_str(), "r"), ::pclose);
-    if (!Pipe)
-        throw std::runtime_error("cannot run " + Command);
-    std::string Output;
-    char Buffer[4096];
-    for (std::size_t Read; (Read = std::fread(Buffer, 1, sizeof Buffer, Pipe.get())) > 0;)
-        Output.append(Buffer, Read);
-    const int Status = ::pclose(Pipe.release());
-    return {Output, WIFEXITED(Status) ? WEXITSTATUS(Status) : -1};
-}
+using testing::Shell;
 
 std::string Quoted(const fs::path& Path)
 {
@@ -176,6 +166,11 @@ const TErrorCase ErrorCases[] = {
     {"MissingInputFile", {"-i", "/no/such/text.txt"}, "", ExitFailure,
      "Cannot read file \"/no/such/text.txt\". No such file or directory"},
     {"InputIsAFolder", {"-i", "/tmp"}, "", ExitFailure, "Cannot read file \"/tmp\". Is a directory"},
+    // Morse-mode tones have no note values; refused before the text is read.
+    {"SheetMusicNeedsMusicalMode", {"-o", "/no/such/sos.musicxml"}, "SOS", ExitFailure,
+     "Sheet music needs Musical mode (--musical)."},
+    {"CompressedSheetMusicNeedsMusicalMode", {"-o", "/no/such/sos.mxl", "SOS"}, "", ExitFailure,
+     "Sheet music needs Musical mode (--musical)."},
     {"OutputInMissingFolder", {"-o", "/no/such/song.mid", "SOS"}, "", ExitFailure,
      "Cannot create file \"/no/such/song.mid\". No such file or directory"},
     // Speed: a value that does not parse, a speed out of range, options of the other mode.
@@ -189,7 +184,7 @@ const TErrorCase ErrorCases[] = {
      "--musical excludes --farnsworth"},
     // Audio: the file type, the sample rate, the SoundFont, and a WAV file too big for its format.
     {"UnknownExtension", {"-o", "/no/such/sos.mp3", "SOS"}, "", ExitFailure,
-     "The file type of \"/no/such/sos.mp3\" is not known from its extension. Supported: .mid, " +
+     "The file type of \"/no/such/sos.mp3\" is not known from its extension. Supported: .mid, .musicxml, .mxl, " +
          [] {
              std::string Types;
              for (const std::string& Type : AudioFileExtensions())
@@ -293,7 +288,8 @@ TEST(Cli, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(Help.Status, ExitOk);
     EXPECT_NE(Help.Out.find("Usage: vossik-cli [OPTIONS] [TEXT]"), std::string::npos) << Help.Out;
     // The audio types and sample rates are FluidSynth's, asked for the help.
-    EXPECT_THAT(Help.Out, ::testing::HasSubstr(".mid (or none) for a Standard MIDI File, or audio: .aiff, "));
+    EXPECT_THAT(Help.Out, ::testing::HasSubstr(".mid (or none) for a Standard MIDI File, .musicxml or .mxl (compressed) for "
+                                               "sheet music in Musical mode, or audio: .aiff, "));
     EXPECT_THAT(Help.Out, ::testing::HasSubstr("Sample rate of audio files in Hz, 8000..96000 (default 44100)"));
     EXPECT_THAT(Help.Out, ::testing::HasSubstr("\nExamples:\n  vossik-cli -o sos.mid -o sos.flac SOS "));
     EXPECT_EQ(Help.Err, "");
@@ -338,7 +334,8 @@ TEST_F(CliFileTest, FailedRunsWriteNoFile)
         {"--musical", "--bpm", "301", "SOS"}, {"   "}, {"+++"}, {"\xFF"}, {"--note", "Q", "SOS"}, {"--bogus", "SOS"},
         {"--wpm", "4", "SOS"}, {"--farnsworth", "19", "SOS"}, {"--sample-rate", "200000", "SOS"},
         {"--soundfont", Old.string(), "SOS"}, {"-o", (Dir / "new.mp3").string(), "SOS"},
-        {"-o", (Dir / "new.midi").string(), "SOS"}, {"--decode", "..."},
+        {"-o", (Dir / "new.midi").string(), "SOS"}, {"--decode", "..."}, {"-o", (Dir / "new.musicxml").string(), "SOS"},
+        {"--musical", "-o", (Dir / "new.mxl").string(), "-o", (Dir / "new.mp4").string(), "SOS"},
     };
     for (const fs::path& Target : {Old, New}) {
         for (std::vector<std::string> Args : Runs) {
@@ -432,6 +429,25 @@ TEST_F(CliFileTest, SeveralOutputsAreAllCheckedThenAllWritten)
     EXPECT_EQ(ReadText(Midi), MidiBytes);
     EXPECT_EQ(ReadText(Wav), WavBytes);
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 3);
+}
+
+// Sheet music in Musical mode beside a MIDI file in one run: the key keeps the flat it was named with.
+TEST_F(CliFileTest, SheetMusicIsWrittenBesideOtherOutputs)
+{
+    const fs::path Midi = Dir / "sos.mid", Score = Dir / "sos.musicxml", Compressed = Dir / "sos.mxl";
+    const TRun Result = RunCommand({"--musical", "--meter", "6/8", "--dot", "16", "--note", "Bb4", "-o", Midi.string(), "-o",
+                                    Score.string(), "-o", Compressed.string(), "SOS"});
+    ASSERT_EQ(Result.Status, ExitOk) << Result.Err;
+    TMorseSettings Settings = DefaultMorseSettings();
+    Settings.Mode = TMorseMode::mmMusical;
+    Settings.BeatsPerBar = 6;
+    Settings.BeatDenominator = 8;
+    Settings.DotDenominator = 16;
+    const TMorseSequence Sequence = BuildMorseSequence(u"SOS", Settings);
+    EXPECT_EQ(ReadText(Score), BuildMorseMusicXml(Sequence, Settings, 70, true, u"SOS"));
+    EXPECT_NE(ReadText(Score).find("<step>B</step>\n          <alter>-1</alter>"), std::string::npos);
+    EXPECT_EQ(Shell("unzip -p " + Quoted(Compressed) + " score.musicxml").first, ReadText(Score));
+    EXPECT_EQ(ReadText(Midi), BuildMorseMidi(Sequence, 70));
 }
 
 // One command line as a user types it into bash, run in an empty folder: "vossik-cli" is the built program.

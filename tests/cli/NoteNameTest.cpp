@@ -18,9 +18,11 @@ TEST(NoteName, KeysAndNames)
         {"C99999999999", std::numeric_limits<std::int32_t>::max()},
     };
     for (const auto& [Text, Key] : Parsed) {
-        const std::optional<std::int32_t> Note = ParseNote(Text);
+        const std::optional<TNoteChoice> Note = ParseNote(Text);
         ASSERT_TRUE(Note) << Text;
-        EXPECT_EQ(*Note, Key) << Text;
+        EXPECT_EQ(Note->Key, Key) << Text;
+        // Sheet music spells the key with flats only when the name has one.
+        EXPECT_EQ(Note->Flat, std::string_view(Text).find('b', 1) != std::string_view::npos) << Text;
     }
 }
 

@@ -1,6 +1,7 @@
 // Tests of the MIDI file writer: exact bytes, range checks, safe replacement of files and a read-back by midicsv.
 #include "MorseEngine.h"
 #include "ScratchFolderTest.h"
+#include "ShellCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -347,14 +348,8 @@ TEST_F(MidiFileWriterTest, MidicsvReadsBackEveryEvent)
                  << "1, " << Note.StartTick + Note.DurationTicks << ", Note_off_c, 0, 60, 0\n";
     Expected << "1, " << Sequence.TotalTicks << ", End_track\n0, 0, End_of_file\n";
 
-    const std::string Command = std::string(MIDICSV_PROGRAM) + " '" + Target.string() + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> Pipe(::popen(Command.c_str(), "r"), ::pclose);
-    ASSERT_TRUE(Pipe);
-    std::string Csv;
-    char Buffer[4096];
-    for (std::size_t Read; (Read = std::fread(Buffer, 1, sizeof Buffer, Pipe.get())) > 0;)
-        Csv.append(Buffer, Read);
-    EXPECT_EQ(::pclose(Pipe.release()), 0);
+    const auto [Csv, Status] = testing::Shell(std::string(MIDICSV_PROGRAM) + " '" + Target.string() + "'");
+    EXPECT_EQ(Status, 0);
     EXPECT_EQ(Csv, Expected.str());
 }
 
