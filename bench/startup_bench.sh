@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from exec until the window is mapped, for vossik and for a minimal Qt 6
-# program with a window of the same size and a memo, six runs each, alternating, under Xvfb.
+# program with a window of the same size and a memo, nine runs each, alternating, under Xvfb.
 # Prints both medians and their ratio, for the wall clock and for the processor time the program
 # used (the steadier figure on a busy machine). Usage: bench/startup_bench.sh [path/to/vossik]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 vossik=$(realpath "${1:-build/release/ui/vossik}")
-runs=6
+runs=9
 
 work=$(mktemp -d)
 xvfb=

@@ -17,9 +17,10 @@ for program in "$bin"/vossik "$bin"/vossik-cli; do
   missing=$(ldd "$program" | grep 'not found' || true)
   [ -z "$missing" ] || fail "$(basename "$program") needs libraries this machine lacks: $missing"
 done
-# Play loads FluidSynth and a General MIDI SoundFont only when it starts, so dpkg-shlibdeps
-# may not see them: the package must still depend on both.
+# Play loads FluidSynth, RtMidi and a General MIDI SoundFont only when it starts, so dpkg-shlibdeps
+# may not see them: the package must still depend on all three.
 grep -q 'libfluidsynth3' <<<"$depends" || fail "Depends lacks libfluidsynth3: $depends"
+grep -q 'librtmidi6' <<<"$depends" || fail "Depends lacks librtmidi6: $depends"
 grep -q 'timgm6mb-soundfont | fluid-soundfont-gm' <<<"$depends" || fail "Depends lacks a SoundFont: $depends"
 
 [ "$("$bin"/vossik-cli --version)" = "vossik-cli $version" ] || fail "vossik-cli --version is not $version"

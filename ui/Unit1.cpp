@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -48,10 +49,22 @@ void SetupMemo(QPlainTextEdit* Memo)
     KeepSelectionVisible(Memo);
 }
 
+// The families of the list that are installed, or the whole list when none is. Qt passes over a
+// missing family too, but only after sorting every font of the system for a substitute: for the
+// two missing on most Linux systems, a tenth of the window's start-up.
+QStringList InstalledFamilies(const QStringList& Families)
+{
+    QStringList Installed;
+    for (const QString& Family : Families)
+        if (QFontDatabase::hasFamily(Family))
+            Installed << Family;
+    return Installed.isEmpty() ? Families : Installed;
+}
+
 QFont FontOf(const QStringList& Families, int PixelSize, QFont::StyleHint Hint)
 {
     QFont Font;
-    Font.setFamilies(Families);
+    Font.setFamilies(InstalledFamilies(Families));
     Font.setStyleHint(Hint);
     Font.setPixelSize(PixelSize);
     return Font;

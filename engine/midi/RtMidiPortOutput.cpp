@@ -1,14 +1,6 @@
 // MIDI ports through RtMidi: listing them and sending to one of them.
 #include "MidiOutputBackends.h"
-
-#include <RtMidi.h>
-
-#ifdef __LINUX_ALSA__
-#include <alsa/asoundlib.h>
-#endif
-#ifdef __UNIX_JACK__
-#include <jack/jack.h>
-#endif
+#include "MidiPortLibraries.h"
 
 namespace vossik {
 namespace {
@@ -19,23 +11,26 @@ const char* const ClientName = "Vossik";
 // so each is asked quietly first.
 bool CanStart(RtMidi::Api Api)
 {
-#ifdef __LINUX_ALSA__
     if (Api == RtMidi::LINUX_ALSA) {
+        const TAlsaLibrary* const Alsa = AlsaLibrary();
         snd_seq_t* Sequencer;
-        if (snd_seq_open(&Sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0)
+        if (!Alsa || Alsa->snd_seq_open(&Sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0)
             return false;
-        snd_seq_close(Sequencer);
+        Alsa->snd_seq_close(Sequencer);
     }
-#endif
-#ifdef __UNIX_JACK__
     if (Api == RtMidi::UNIX_JACK) {
-        jack_client_t* Client = jack_client_open(ClientName, JackNoStartServer, nullptr);
+        const TJackLibrary* const Jack = JackLibrary();
+        jack_client_t* const Client = Jack ? Jack->jack_client_open(ClientName, JackNoStartServer, nullptr) : nullptr;
         if (!Client)
             return false;
-        jack_client_close(Client);
+        Jack->jack_client_close(Client);
     }
-#endif
     return Api != RtMidi::RTMIDI_DUMMY;
+}
+
+std::string ApiName(RtMidi::Api Api)
+{
+    return RtMidiLibrary()->rtmidi_api_display_name(static_cast<RtMidiApi>(Api));
 }
 
 // Collects RtMidi's errors and warnings instead of letting it throw or print them.
@@ -50,22 +45,44 @@ struct TRtMidiErrors {
     }
 };
 
-// Constructing an RtMidiOut throws when its API cannot start (no ALSA sequencer).
-std::unique_ptr<RtMidiOut> ConnectRtMidi(RtMidi::Api Api, TRtMidiErrors& Errors)
+// An RtMidiOut made through RtMidi's C interface, the part of RtMidi looked up by name; the
+// object itself is used through its virtual functions.
+struct TRtMidiOutFree {
+    void operator()(RtMidiWrapper* Wrapper) const { RtMidiLibrary()->rtmidi_out_free(Wrapper); }
+};
+using TRtMidiOutPtr = std::unique_ptr<RtMidiWrapper, TRtMidiOutFree>;
+
+RtMidiOut& Out(const TRtMidiOutPtr& Midi) { return *static_cast<RtMidiOut*>(Midi->ptr); }
+
+// RtMidiOut's inline setErrorCallback calls a function that only the library has, so the call goes
+// through the virtual function of RtMidi, with the object's type hidden from the optimiser: it may
+// otherwise guess the type and call the inline copy directly.
+void SetErrorCallback(RtMidiOut& Midi, TRtMidiErrors& Errors)
+{
+    RtMidi* Base = &Midi;
+    asm("" : "+r"(Base));
+    Base->setErrorCallback(&TRtMidiErrors::Collect, &Errors);
+}
+
+// Creating an RtMidiOut fails when its API cannot start (no ALSA sequencer).
+TRtMidiOutPtr ConnectRtMidi(RtMidi::Api Api, TRtMidiErrors& Errors)
 {
     QuietenAudioLibraries();
+    if (!RtMidiLibrary()) {
+        Errors.Text = "RtMidi could not be loaded; install the package librtmidi6";
+        return nullptr;
+    }
     if (!CanStart(Api)) {
-        Errors.Text = RtMidi::getApiDisplayName(Api) + " is not available";
+        Errors.Text = ApiName(Api) + " is not available";
         return nullptr;
     }
-    try {
-        auto Midi = std::make_unique<RtMidiOut>(Api, ClientName);
-        Midi->setErrorCallback(&TRtMidiErrors::Collect, &Errors);
-        return Midi;
-    } catch (const RtMidiError& Error) {
-        Errors.Text = Error.getMessage();
+    TRtMidiOutPtr Midi(RtMidiLibrary()->rtmidi_out_create(static_cast<RtMidiApi>(Api), ClientName));
+    if (!Midi || !Midi->ok) {
+        Errors.Text = ApiName(Api) + " could not start";
         return nullptr;
     }
+    SetErrorCallback(Out(Midi), Errors);
+    return Midi;
 }
 
 class TMidiPortOutput : public TDescribedMidiOutput {
@@ -81,12 +98,13 @@ public:
             return OpenFailed();
         // The port list may have changed since the port was chosen; with JACK, asking for a
         // port that does not exist crashes, so only a counted index is ever used.
-        const unsigned Count = FMidi->getPortCount();
+        RtMidiOut& Midi = Out(FMidi);
+        const unsigned Count = Midi.getPortCount();
         for (unsigned Index = 0; Index < Count; ++Index) {
-            if (FMidi->getPortName(Index) != FPort.Name)
+            if (Midi.getPortName(Index) != FPort.Name)
                 continue;
-            FMidi->openPort(Index, ClientName);
-            if (!FErrors.Text.empty() || !FMidi->isPortOpen())
+            Midi.openPort(Index, ClientName);
+            if (!FErrors.Text.empty() || !Midi.isPortOpen())
                 return OpenFailed();
             return 0;
         }
@@ -101,7 +119,7 @@ public:
         // Program change and channel pressure carry one data byte, every other channel message two.
         const std::size_t Size = (Bytes[0] & 0xE0) == 0xC0 ? 2 : 3;
         FErrors.Text.clear();
-        FMidi->sendMessage(Bytes, Size);
+        Out(FMidi).sendMessage(Bytes, Size);
         if (FErrors.Text.empty())
             return 0;
         return Fail(mePortSend, "Could not send to the MIDI port \"" + FPort.Name + "\": " + FErrors.Text);
@@ -114,14 +132,14 @@ public:
         // All Notes Off on every channel, as a reset of the output does.
         for (unsigned char Channel = 0; Channel < 16; ++Channel) {
             const unsigned char AllNotesOff[] = {static_cast<unsigned char>(0xB0 | Channel), 123, 0};
-            FMidi->sendMessage(AllNotesOff, sizeof AllNotesOff);
+            Out(FMidi).sendMessage(AllNotesOff, sizeof AllNotesOff);
         }
     }
 
     void Close() override
     {
         if (FMidi)
-            FMidi->closePort();
+            Out(FMidi).closePort();
         FMidi.reset();
     }
 
@@ -134,24 +152,28 @@ private:
 
     TMidiPort FPort;
     TRtMidiErrors FErrors;
-    std::unique_ptr<RtMidiOut> FMidi;
+    TRtMidiOutPtr FMidi;
 };
 
 } // namespace
 
 std::vector<TMidiPort> ListMidiPorts()
 {
-    std::vector<RtMidi::Api> Apis;
-    RtMidi::getCompiledApi(Apis);
     std::vector<TMidiPort> Ports;
-    for (const RtMidi::Api Api : Apis) {
+    const TRtMidiLibrary* const Library = RtMidiLibrary();
+    if (!Library)
+        return Ports;
+    RtMidiApi Apis[RTMIDI_API_NUM];
+    const int ApiCount = Library->rtmidi_get_compiled_api(Apis, RTMIDI_API_NUM);
+    for (int I = 0; I < ApiCount; ++I) {
+        const auto Api = static_cast<RtMidi::Api>(Apis[I]);
         TRtMidiErrors Errors;
         const auto Midi = ConnectRtMidi(Api, Errors);
         if (!Midi)
             continue;
-        const unsigned Count = Midi->getPortCount();
+        const unsigned Count = Out(Midi).getPortCount();
         for (unsigned Index = 0; Index < Count; ++Index)
-            if (auto Name = Midi->getPortName(Index); !Name.empty())
+            if (auto Name = Out(Midi).getPortName(Index); !Name.empty())
                 Ports.push_back({Api, std::move(Name)});
     }
     return Ports;

@@ -1,4 +1,4 @@
-// The icon: the PNGs that the icon theme installs and the window's own icon, in six square sizes with transparency.
+// The icon: the PNGs that the icon theme installs, in six square sizes with transparency, and the window's own icon in the small ones.
 #include "WindowIcon.h"
 
 #include <QImage>
@@ -6,10 +6,14 @@
 
 namespace {
 
-void AddSizes()
+const QList<int> ThemeSizes = {16, 32, 48, 64, 128, 256};
+// The title bar and the task switcher; the desktop takes the larger sizes from the theme.
+const QList<int> WindowSizes = {16, 32, 48, 64};
+
+void AddSizes(const QList<int>& Sizes)
 {
     QTest::addColumn<int>("Size");
-    for (const int Size : {16, 32, 48, 64, 128, 256})
+    for (const int Size : Sizes)
         QTest::addRow("%d", Size) << Size;
 }
 
@@ -20,7 +24,7 @@ QImage InstalledPng(int Size) { return QImage(QStringLiteral(VOSSIK_ICON_DIR "/%
 class TIconTests : public QObject {
     Q_OBJECT
 private slots:
-    void installedPngHasItsSizeAndAlpha_data() { AddSizes(); }
+    void installedPngHasItsSizeAndAlpha_data() { AddSizes(ThemeSizes); }
     // The rounded corners are see-through, so the corner pixel shows that transparency is really used.
     void installedPngHasItsSizeAndAlpha()
     {
@@ -34,7 +38,7 @@ private slots:
     }
 
     // The window shows the very same picture as the menu.
-    void windowIconIsTheInstalledPng_data() { AddSizes(); }
+    void windowIconIsTheInstalledPng_data() { AddSizes(WindowSizes); }
     void windowIconIsTheInstalledPng()
     {
         QFETCH(int, Size);
@@ -44,6 +48,15 @@ private slots:
         QCOMPARE(Image.size(), QSize(Size, Size));
         QVERIFY(Image.hasAlphaChannel());
         QCOMPARE(Image, InstalledPng(Size).convertToFormat(Image.format()));
+    }
+
+    // Every size the window holds goes to the X server when the window is created: no more than it shows.
+    void windowIconHoldsOnlyTheSmallSizes()
+    {
+        QList<QSize> Expected;
+        for (const int Size : WindowSizes)
+            Expected << QSize(Size, Size);
+        QCOMPARE(VossikIcon().availableSizes(), Expected);
     }
 };
 

@@ -105,7 +105,7 @@ private slots:
         QVERIFY(!Form->Button2->isVisible());
         QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(Form->windowIcon().availableSizes().size(), 6);
+        QCOMPARE(Form->windowIcon().availableSizes().size(), 4); // 16 to 64 px, for the title bar and the task switcher
         QVERIFY(Form->SaveDialog1()->nameFilters().contains(QStringLiteral("MIDI file (*.mid)")));
         QCOMPARE(Form->SaveDialog1()->defaultSuffix(), QStringLiteral("mid"));
         QCOMPARE(Form->SaveDialog1()->acceptMode(), QFileDialog::AcceptSave);
