@@ -229,12 +229,18 @@ void CheckMorseAudio(const fs::path& FileName, const TMorseSequence& Sequence, s
     PrepareAudio(FileName, Sequence, Note, Settings);
 }
 
+void WriteMorseAudio(int Fd, const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
+                     const TAudioSettings& Settings, const TAudioProgress& Progress)
+{
+    const TAudioJob Job = PrepareAudio(FileName, Sequence, Note, Settings);
+    // FluidSynth opens its file by name; this one reaches the open file.
+    Render(Job, Sequence, Settings, "/proc/self/fd/" + std::to_string(Fd), FullPath(FileName), Progress);
+}
+
 void SaveMorseAudio(const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
                     const TAudioSettings& Settings, const TAudioProgress& Progress)
 {
-    const TAudioJob Job = PrepareAudio(FileName, Sequence, Note, Settings);
-    const fs::path Shown = FullPath(FileName);
-    SaveFileThrough(FileName, [&](const fs::path& Path) { Render(Job, Sequence, Settings, Path, Shown, Progress); });
+    SaveFileThrough(FileName, [&](int Fd) { WriteMorseAudio(Fd, FileName, Sequence, Note, Settings, Progress); });
 }
 
 } // namespace vossik
