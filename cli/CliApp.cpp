@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <ostream>
 
 namespace vossik {
@@ -126,8 +127,36 @@ bool StandardOutputHoldsData(const TCliOptions& Options)
     return Options.Json || CountStandardOutputFiles(Options) > 0;
 }
 
-// Reads the text and builds its sequence at the chosen speed; throws Exception with a message for the user.
-TMorseSequence Convert(const TCliOptions& Options, std::istream& In)
+// At most this many of the characters left out are named in the warning.
+constexpr std::size_t MaxUncodedShown = 20;
+
+// The warning for characters that have no Morse code, or an empty string when there are none.
+std::string UncodedWarning(std::u16string_view Text)
+{
+    const std::vector<std::u16string> Uncoded = UncodedCharacters(Text);
+    if (Uncoded.empty())
+        return {};
+    std::string Listed;
+    for (std::size_t I = 0; I < std::min(Uncoded.size(), MaxUncodedShown); ++I)
+        Listed += " " + EncodeUtf8(Uncoded[I]);
+    const std::string Count = std::to_string(Uncoded.size());
+    return "Warning: " + Count + (Uncoded.size() == 1 ? " character has" : " characters have") +
+           " no Morse code and became word gaps:" + Listed + (Uncoded.size() > MaxUncodedShown ? " ..." : "") + "\n";
+}
+
+// Spaced out, a long text may outlast what a sequence's ticks or a MIDI file's gaps can count.
+Exception TooLongForSpeeds(const TCliOptions& Options, const TMorseSequence& Sequence)
+{
+    const double Hours = double(std::numeric_limits<std::int32_t>::max()) / MidiPPQ * Sequence.TempoMicroseconds / 3.6e9;
+    return Exception("The text is too long for these speeds: spaced at " + std::to_string(*Options.FarnsworthWPM) +
+                     " words per minute it would last longer than a MIDI file can hold at " +
+                     std::to_string(Options.WPM) + " words per minute (" + std::to_string(static_cast<int>(Hours)) +
+                     " hours, less for one long pause). Shorten the text or raise --farnsworth.");
+}
+
+// Reads the text and builds its sequence at the chosen speed, warning on Err of characters left out unless
+// Quiet; throws Exception with a message for the user.
+TMorseSequence Convert(const TCliOptions& Options, std::istream& In, std::ostream& Err)
 {
     const std::u16string Text = ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
     if (IsBlank(Text))
@@ -135,10 +164,20 @@ TMorseSequence Convert(const TCliOptions& Options, std::istream& In)
     TMorseSequence Sequence = BuildMorseSequence(Text, Options.Settings);
     if (Sequence.Notes.empty())
         throw Exception("No supported characters. Use Latin or Russian letters, digits or punctuation.");
+    if (!Options.Quiet)
+        Err << UncodedWarning(Text);
     if (Options.Settings.Mode == TMorseMode::mmMorse) {
         Sequence.TempoMicroseconds = MorseTempoForWPM(Options.WPM);
-        if (Options.FarnsworthWPM)
-            Sequence = FarnsworthSpacing(Sequence, Options.WPM, *Options.FarnsworthWPM);
+        if (Options.FarnsworthWPM) {
+            try {
+                Sequence = FarnsworthSpacing(Sequence, Options.WPM, *Options.FarnsworthWPM);
+                BuildMorseMidi(Sequence, LowestNote);
+            } catch (const ERangeError&) {
+                throw TooLongForSpeeds(Options, Sequence);
+            } catch (const EIntOverflow&) {
+                throw TooLongForSpeeds(Options, Sequence);
+            }
+        }
     }
     return Sequence;
 }
@@ -286,6 +325,7 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         "Give a MIDI key from 21 to 108 or a note name from A0 to C8, such as F5, C#4 or Bb3.",
         "MIDI key 21..108 or a name such as F5, C#4 or Bb3 (default 77)")
         ->option_text("N|NAME");
+    App.add_flag("-q,--quiet", Options.Quiet, "Print no warnings, such as for characters that have no Morse code");
     App.add_flag("--json", Options.Json,
                  "Print the whole sequence as JSON; each note is [startTick, durationTicks, displayStart, sourceStart]");
     // The description gives the range, which DescribeAudioOptions asks FluidSynth for.
@@ -333,7 +373,7 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
         if (CountStandardOutputFiles(Options) > 0 && Terminals.Out)
             throw Exception("Standard output is a terminal, which cannot take a MIDI file. Redirect it to a file "
                             "or a pipe, or give -o a file name.");
-        const TMorseSequence Sequence = Convert(Options, In);
+        const TMorseSequence Sequence = Convert(Options, In, Err);
         CheckOutputFiles(Options.OutputFiles, Sequence, Note, Options.Audio);
         if (const int Signal = WriteOutputFiles(Options.OutputFiles, Sequence, Note, Options.Audio, Out, Err, Terminals.Err))
             return ExitSignalBase + Signal;

@@ -30,7 +30,7 @@ struct TCliOptions {
     std::int32_t Note = 77, WPM = MorseWPM;
     std::optional<std::int32_t> FarnsworthWPM;
     TAudioSettings Audio;
-    bool Json = false, Decode = false;
+    bool Json = false, Decode = false, Quiet = false;
     TMorseAlphabet Alphabet = TMorseAlphabet::maLatin;
 };
 

@@ -13,3 +13,4 @@
 #include "MorseSequence.h"
 #include "MorseSpeed.h"
 #include "StopSignals.h"
+#include "UncodedCharacters.h"
