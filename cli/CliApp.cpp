@@ -354,7 +354,7 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
         CheckCombination(App, Options, Play);
     } catch (const CLI::CallForHelp&) {
         DescribeAudioOptions(App);
-        Out << App.help();
+        Out << WrapHelp(App.help(), Terminals.Columns);
         return ExitOk;
     } catch (const CLI::CallForVersion& Version) {
         Out << Version.what() << '\n';

@@ -1,6 +1,7 @@
 // The vossik-cli command: options, conversion of text to Morse code and back, JSON, MIDI and audio file output.
 #pragma once
 
+#include "HelpWrap.h"
 #include "MorseAudio.h"
 #include "MorseEngine.h"
 
@@ -38,6 +39,8 @@ struct TCliOptions {
 // standard error shows the progress of long audio renders.
 struct TTerminals {
     bool Out = false, Err = false;
+    // The width the help is wrapped to: the terminal's, when standard output is one.
+    std::size_t Columns = DefaultHelpWidth;
 };
 
 // Declares the options on App; parsing fills Options. Further commands add their options beside these.
