@@ -14,17 +14,20 @@ std::size_t Columns(std::string_view Text)
         std::count_if(Text.begin(), Text.end(), [](char Ch) { return (static_cast<unsigned char>(Ch) & 0xC0) != 0x80; }));
 }
 
+// Continuation lines under the description keep at least this many columns for their words.
+constexpr std::size_t MinDescriptionColumns = 24;
+
 // Where a long line's continuation lines start.
-std::size_t HangingIndent(std::string_view Line)
+std::size_t HangingIndent(std::string_view Line, std::size_t Width)
 {
     const std::size_t Text = std::min(Line.find_first_not_of(' '), Line.size());
     const std::size_t Gap = Line.find("  ", Text);
     if (Gap != std::string_view::npos) {
         const std::size_t Description = Line.find_first_not_of(' ', Gap);
-        if (Description != std::string_view::npos)
+        if (Description != std::string_view::npos && Columns(Line.substr(0, Description)) + MinDescriptionColumns <= Width)
             return Columns(Line.substr(0, Description));
     }
-    return Columns(Line.substr(0, Text));
+    return std::min(Columns(Line.substr(0, Text)), Width > MinDescriptionColumns ? Width - MinDescriptionColumns : 0);
 }
 
 void WrapLine(std::string_view Line, std::size_t Width, std::string& Out)
@@ -33,9 +36,15 @@ void WrapLine(std::string_view Line, std::size_t Width, std::string& Out)
         Out.append(Line);
         return;
     }
-    const std::size_t Indent = HangingIndent(Line);
+    const std::size_t Indent = HangingIndent(Line, Width);
+    // A line indented deeper than the room allows starts where its continuation lines do.
+    const std::size_t Lead = std::min(Line.find_first_not_of(' '), Line.size());
+    if (Lead > Indent) {
+        Line.remove_prefix(Lead);
+        Out.append(Indent, ' ');
+    }
     // The first line keeps its own layout up to the first word that no longer fits.
-    std::size_t Used = 0;
+    std::size_t Used = Lead > Indent ? Indent : 0;
     bool LineHasWord = false;
     std::size_t P = 0;
     while (P < Line.size()) {

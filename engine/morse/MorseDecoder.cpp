@@ -97,6 +97,7 @@ private:
             FResult.Unknown.push_back({FLine, FCodeColumn, FCode});
         }
         FCode.clear();
+        FLineHasCode = true;
     }
 
     // One blank separates letters; "/" or two blanks or more separate words. Blanks that begin or end a

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 namespace vossik::testing {
@@ -55,15 +56,23 @@ TEST_P(CliRenderStopSignal, KeepsTheOldFileThenEndsByTheSignal)
     const fs::path Dir = Template, Target = Dir / "long.flac";
     std::ofstream(Target) << "previous";
     const auto FileCount = [&Dir] { return std::distance(fs::directory_iterator(Dir), fs::directory_iterator()); };
+    // The staged file has no name in the folder; the program's open files show it there.
+    const auto Staging = [&Dir](pid_t Pid) {
+        std::error_code Error;
+        for (const auto& Fd : fs::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", Error))
+            if (fs::read_symlink(Fd.path(), Error).string().starts_with(Dir.string() + "/"))
+                return true;
+        return false;
+    };
     std::string Text;
     for (int Word = 0; Word < 300; ++Word)
         Text += "PARIS ";
     {
-        // Some ten seconds of rendering; it has begun once its temporary file is there.
+        // Some ten seconds of rendering; it has begun once its staged file is open.
         TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--sample-rate", "96000", "-o", Target.string(), Text});
-        for (int Wait = 0; Wait < 3000 && FileCount() < 2; ++Wait)
+        for (int Wait = 0; Wait < 3000 && !Staging(Cli.Pid()); ++Wait)
             std::this_thread::sleep_for(10ms);
-        ASSERT_EQ(FileCount(), 2) << Cli.Errors();
+        ASSERT_TRUE(Staging(Cli.Pid())) << Cli.Errors();
         kill(Cli.Pid(), GetParam().Signal);
         EXPECT_EQ(Cli.Wait(30s), 128 + GetParam().Signal) << Cli.Errors();
         EXPECT_EQ(Cli.Errors(), "Rendering stopped; \"" + Target.string() + "\" was not written.\n");
@@ -75,6 +84,31 @@ TEST_P(CliRenderStopSignal, KeepsTheOldFileThenEndsByTheSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliRenderStopSignal, SignalCases,
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A pipe that nobody reads holds the program only until a stop signal: then it ends by the signal at
+// once, and the file written beside the pipe is not created.
+class CliPipeStopSignal : public ::testing::TestWithParam<TSignalCase> {};
+
+TEST_P(CliPipeStopSignal, EndsWhileWaitingForAReader)
+{
+    namespace fs = std::filesystem;
+    char Template[] = "/tmp/vossik-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    const fs::path Dir = Template, Pipe = Dir / "pipe.mid";
+    ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+    {
+        TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"-o", (Dir / "beside.mid").string(), "-o", Pipe.string(), "CQ"});
+        std::this_thread::sleep_for(300ms);
+        kill(Cli.Pid(), GetParam().Signal);
+        EXPECT_EQ(Cli.Wait(1s), 128 + GetParam().Signal) << Cli.Errors();
+        EXPECT_EQ(Cli.Errors(), "Writing stopped; \"" + Pipe.string() + "\" was not written.\n");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
+    fs::remove_all(Dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliPipeStopSignal, SignalCases,
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // As `vossik-cli --play --loop TT | head -c 1` does: the next write fails, playback stops cleanly.
