@@ -1,4 +1,5 @@
 // Fuzzes what reads outside input: the text reader (UTF-8, UTF-16 with a byte order mark, the final line break, the length limit) and the Morse decoder.
+#include "FuzzPromise.h"
 #include "MorseEngine.h"
 #include "TextDecoding.h"
 #include "TextSource.h"
@@ -13,14 +14,6 @@
 using namespace vossik;
 
 namespace {
-
-void Expect(bool Ok, const char* What)
-{
-    if (!Ok) {
-        std::fprintf(stderr, "broken promise: %s\n", What);
-        std::abort();
-    }
-}
 
 // The reader on standard input with a small limit, so the limit's edges are reached.
 void FuzzReader(FuzzedDataProvider& Data)

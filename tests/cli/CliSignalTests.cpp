@@ -1,6 +1,7 @@
 // vossik-cli ended from outside: playing live on a real JACK port, by a stop signal or a reader that goes away, and rendering audio, by a stop signal.
 #include "ChildProcess.h"
 #include "JackMidiPort.h"
+#include "ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -46,18 +47,15 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliStopSignal, SignalCases,
 
 // An audio render ended by a stop signal: the old file stays as it was, no temporary file is left,
 // and the program says so, then ends by the signal.
-class CliRenderStopSignal : public ::testing::TestWithParam<TSignalCase> {};
+class CliRenderStopSignal : public TScratchFolderTest, public ::testing::WithParamInterface<TSignalCase> {};
 
 TEST_P(CliRenderStopSignal, KeepsTheOldFileThenEndsByTheSignal)
 {
     namespace fs = std::filesystem;
-    char Template[] = "/tmp/vossik-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    const fs::path Dir = Template, Target = Dir / "long.flac";
+    const fs::path Target = Dir / "long.flac";
     std::ofstream(Target) << "previous";
-    const auto FileCount = [&Dir] { return std::distance(fs::directory_iterator(Dir), fs::directory_iterator()); };
     // The staged file has no name in the folder; the program's open files show it there.
-    const auto Staging = [&Dir](pid_t Pid) {
+    const auto Staging = [this](pid_t Pid) {
         std::error_code Error;
         for (const auto& Fd : fs::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", Error))
             if (fs::read_symlink(Fd.path(), Error).string().starts_with(Dir.string() + "/"))
@@ -79,8 +77,7 @@ TEST_P(CliRenderStopSignal, KeepsTheOldFileThenEndsByTheSignal)
     }
     std::ifstream In(Target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "previous");
-    EXPECT_EQ(FileCount(), 1);
-    fs::remove_all(Dir);
+    EXPECT_EQ(Listing(), std::set<std::string>{"long.flac"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliRenderStopSignal, SignalCases,
@@ -88,14 +85,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliRenderStopSignal, SignalCases,
 
 // A pipe that nobody reads holds the program only until a stop signal: then it ends by the signal at
 // once, and the file written beside the pipe is not created.
-class CliPipeStopSignal : public ::testing::TestWithParam<TSignalCase> {};
+class CliPipeStopSignal : public TScratchFolderTest, public ::testing::WithParamInterface<TSignalCase> {};
 
 TEST_P(CliPipeStopSignal, EndsWhileWaitingForAReader)
 {
-    namespace fs = std::filesystem;
-    char Template[] = "/tmp/vossik-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    const fs::path Dir = Template, Pipe = Dir / "pipe.mid";
+    const std::filesystem::path Pipe = Dir / "pipe.mid";
     ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
     {
         TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"-o", (Dir / "beside.mid").string(), "-o", Pipe.string(), "CQ"});
@@ -104,8 +98,7 @@ TEST_P(CliPipeStopSignal, EndsWhileWaitingForAReader)
         EXPECT_EQ(Cli.Wait(1s), 128 + GetParam().Signal) << Cli.Errors();
         EXPECT_EQ(Cli.Errors(), "Writing stopped; \"" + Pipe.string() + "\" was not written.\n");
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
-    fs::remove_all(Dir);
+    EXPECT_EQ(Listing(), std::set<std::string>{"pipe.mid"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliPipeStopSignal, SignalCases,
