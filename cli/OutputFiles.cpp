@@ -1,4 +1,4 @@
-// The files that -o names: checks first, then MIDI bytes or FluidSynth renders, one file after another.
+// The files that -o names, written all or nothing: checked and staged first, then MIDI bytes or audio renders, then moved into place together.
 #include "OutputFiles.h"
 
 #include "MorseEngine.h"

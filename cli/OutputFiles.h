@@ -1,4 +1,4 @@
-// The files that -o names, MIDI or audio by their extension: every one checked before any is written.
+// The files that -o names, MIDI or audio by their extension: every one checked before any is written, all replaced together.
 #pragma once
 
 #include "MorseAudio.h"
