@@ -8,6 +8,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +67,30 @@ bool WaitUnlessStopped(int Fd, int StopFd, int TimeoutMs)
     pollfd Watched[2] = {{Fd, POLLOUT, 0}, {StopFd, POLLIN, 0}};
     return ::poll(Watched, 2, TimeoutMs) > 0 && (Watched[1].revents & POLLIN) != 0;
 }
+
+// While it lives, a pipe whose reader went away makes a write fail with EPIPE, reported with the file's
+// name, instead of ending the process by SIGPIPE; a SIGPIPE raised meanwhile is taken back.
+class TBrokenPipeAsError {
+public:
+    TBrokenPipeAsError()
+    {
+        sigemptyset(&FPipe);
+        sigaddset(&FPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &FPipe, &FPrevious);
+    }
+    TBrokenPipeAsError(const TBrokenPipeAsError&) = delete;
+    TBrokenPipeAsError& operator=(const TBrokenPipeAsError&) = delete;
+    ~TBrokenPipeAsError()
+    {
+        const timespec Now{};
+        while (sigtimedwait(&FPipe, nullptr, &Now) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &FPrevious, nullptr);
+    }
+
+private:
+    sigset_t FPipe, FPrevious;
+};
 
 [[noreturn]] void ThrowStopped(const fs::path& Shown)
 {
@@ -142,6 +168,7 @@ public:
     // Copies the staged content to the device or pipe, waiting while a pipe is full.
     void CopyToStream(int StopFd)
     {
+        const TBrokenPipeAsError BrokenPipe;
         char Buffer[65536];
         for (off_t Offset = 0;;) {
             const ssize_t Read = ::pread(Content.Get(), Buffer, sizeof Buffer, Offset);

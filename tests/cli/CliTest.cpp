@@ -576,6 +576,11 @@ const TShellCase ShellCases[] = {
     // A pipe as the target gets the whole file once its reader is there.
     {.Name = "PipeWithAReader", .Command = "mkfifo f.mid && (vossik-cli -o f.mid E >/dev/null &) && head -c 4 f.mid && rm f.mid",
      .Out = "MThd"},
+    // A reader that goes away early is a write error of that file, not the end of the program.
+    {.Name = "PipeReaderGoesAway",
+     .Command = "mkfifo f.mid && (head -c 1 f.mid >/dev/null &) && vossik-cli -o f.mid \"$(printf 'PARIS %.0s' "
+                "$(seq 20000))\" >/dev/null; status=$?; rm f.mid; exit $status",
+     .Status = ExitFailure, .Err = ::testing::EndsWith("/f.mid\". Broken pipe\n")},
     // Decoding: blanks at the edges of a line give no space; the en dash is a dash.
     {.Name = "DecodeEdgeBlanksAndEnDash", .Command = "vossik-cli --decode '   ... \u2013\u2013\u2013 ...   '",
      .Out = "SOS\n"},
