@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <ostream>
 
 namespace vossik {
@@ -126,18 +127,56 @@ bool StandardOutputHoldsData(const TCliOptions& Options)
     return Options.Json || CountStandardOutputFiles(Options) > 0;
 }
 
-// Builds the sequence of the text at the chosen speed; throws Exception with a message for the user.
-TMorseSequence Convert(const TCliOptions& Options, std::u16string_view Text)
+// At most this many of the characters left out are named in the warning.
+constexpr std::size_t MaxUncodedShown = 20;
+
+// The warning for characters that have no Morse code, or an empty string when there are none.
+std::string UncodedWarning(std::u16string_view Text)
+{
+    const std::vector<std::u16string> Uncoded = UncodedCharacters(Text);
+    if (Uncoded.empty())
+        return {};
+    std::string Listed;
+    for (std::size_t I = 0; I < std::min(Uncoded.size(), MaxUncodedShown); ++I)
+        Listed += " " + EncodeUtf8(Uncoded[I]);
+    const std::string Count = std::to_string(Uncoded.size());
+    return "Warning: " + Count + (Uncoded.size() == 1 ? " character has" : " characters have") +
+           " no Morse code and became word gaps:" + Listed + (Uncoded.size() > MaxUncodedShown ? " ..." : "") + "\n";
+}
+
+// Spaced out, a long text may outlast what a sequence's ticks or a MIDI file's gaps can count.
+Exception TooLongForSpeeds(const TCliOptions& Options, const TMorseSequence& Sequence)
+{
+    const double Hours = double(std::numeric_limits<std::int32_t>::max()) / MidiPPQ * Sequence.TempoMicroseconds / 3.6e9;
+    return Exception("The text is too long for these speeds: spaced at " + std::to_string(*Options.FarnsworthWPM) +
+                     " words per minute it would last longer than a MIDI file can hold at " +
+                     std::to_string(Options.WPM) + " words per minute (" + std::to_string(static_cast<int>(Hours)) +
+                     " hours, less for one long pause). Shorten the text or raise --farnsworth.");
+}
+
+// Builds the sequence of the text at the chosen speed, warning on Err of characters left out unless Quiet;
+// throws Exception with a message for the user.
+TMorseSequence Convert(const TCliOptions& Options, std::u16string_view Text, std::ostream& Err)
 {
     if (IsBlank(Text))
         throw Exception("Enter text to encode.");
     TMorseSequence Sequence = BuildMorseSequence(Text, Options.Settings);
     if (Sequence.Notes.empty())
         throw Exception("No supported characters. Use Latin or Russian letters, digits or punctuation.");
+    if (!Options.Quiet)
+        Err << UncodedWarning(Text);
     if (Options.Settings.Mode == TMorseMode::mmMorse) {
         Sequence.TempoMicroseconds = MorseTempoForWPM(Options.WPM);
-        if (Options.FarnsworthWPM)
-            Sequence = FarnsworthSpacing(Sequence, Options.WPM, *Options.FarnsworthWPM);
+        if (Options.FarnsworthWPM) {
+            try {
+                Sequence = FarnsworthSpacing(Sequence, Options.WPM, *Options.FarnsworthWPM);
+                BuildMorseMidi(Sequence, LowestNote);
+            } catch (const ERangeError&) {
+                throw TooLongForSpeeds(Options, Sequence);
+            } catch (const EIntOverflow&) {
+                throw TooLongForSpeeds(Options, Sequence);
+            }
+        }
     }
     return Sequence;
 }
@@ -292,6 +331,7 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         "Give a MIDI key from 21 to 108 or a note name from A0 to C8, such as F5, C#4 or Bb3.",
         "MIDI key 21..108 or a name such as F5, C#4 or Bb3 (default 77)")
         ->option_text("N|NAME");
+    App.add_flag("-q,--quiet", Options.Quiet, "Print no warnings, such as for characters that have no Morse code");
     App.add_flag("--json", Options.Json,
                  "Print the whole sequence as JSON; each note is [startTick, durationTicks, displayStart, sourceStart]");
     // The description gives the range, which DescribeAudioOptions asks FluidSynth for.
@@ -320,7 +360,7 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
         CheckCombination(App, Options, Play);
     } catch (const CLI::CallForHelp&) {
         DescribeAudioOptions(App);
-        Out << App.help();
+        Out << WrapHelp(App.help(), Terminals.Columns);
         return ExitOk;
     } catch (const CLI::CallForVersion& Version) {
         Out << Version.what() << '\n';
@@ -344,7 +384,7 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
             std::any_of(Options.OutputFiles.begin(), Options.OutputFiles.end(), IsMusicXmlFileName))
             throw Exception("Sheet music needs Musical mode (--musical).");
         const std::u16string Text = ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
-        const TMorseSequence Sequence = Convert(Options, Text);
+        const TMorseSequence Sequence = Convert(Options, Text, Err);
         const TOutputSource Source{Sequence, Options.Settings, Text, Note, Options.NoteNameWithFlat};
         CheckOutputFiles(Options.OutputFiles, Source, Options.Audio);
         if (const int Signal = WriteOutputFiles(Options.OutputFiles, Source, Options.Audio, Out, Err, Terminals.Err))

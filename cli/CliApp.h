@@ -1,6 +1,7 @@
 // The vossik-cli command: options, conversion of text to Morse code and back, JSON, MIDI and audio file output.
 #pragma once
 
+#include "HelpWrap.h"
 #include "MorseAudio.h"
 #include "MorseEngine.h"
 
@@ -31,7 +32,7 @@ struct TCliOptions {
     bool NoteNameWithFlat = false; // --note named with a flat, as Bb3: sheet music keeps the spelling
     std::optional<std::int32_t> FarnsworthWPM;
     TAudioSettings Audio;
-    bool Json = false, Decode = false;
+    bool Json = false, Decode = false, Quiet = false;
     TMorseAlphabet Alphabet = TMorseAlphabet::maLatin;
 };
 
@@ -39,6 +40,8 @@ struct TCliOptions {
 // standard error shows the progress of long audio renders.
 struct TTerminals {
     bool Out = false, Err = false;
+    // The width the help is wrapped to: the terminal's, when standard output is one.
+    std::size_t Columns = DefaultHelpWidth;
 };
 
 // Declares the options on App; parsing fills Options. Further commands add their options beside these.

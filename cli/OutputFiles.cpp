@@ -1,13 +1,52 @@
-// The files that -o names: checks first, then MIDI bytes, sheet music or FluidSynth renders, one file after another.
+// The files that -o names, written all or nothing: checked and staged first, then MIDI bytes, sheet music or
+// audio renders, then moved into place together.
 #include "OutputFiles.h"
 
 #include "MorseEngine.h"
 #include "RenderProgress.h"
+#include "SafeFileWriter.h"
 #include "TextSource.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <ostream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vossik {
+
+namespace {
+
+// libsndfile prints some of its complaints on the standard output, which holds only the product: while
+// a library renders audio, the standard output points at /dev/null. Nothing of ours is written meanwhile.
+class TStandardOutputShield {
+public:
+    TStandardOutputShield() : FSaved(::dup(STDOUT_FILENO))
+    {
+        std::fflush(stdout);
+        const int Null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (Null >= 0) {
+            ::dup2(Null, STDOUT_FILENO);
+            ::close(Null);
+        }
+    }
+    TStandardOutputShield(const TStandardOutputShield&) = delete;
+    TStandardOutputShield& operator=(const TStandardOutputShield&) = delete;
+    ~TStandardOutputShield()
+    {
+        std::fflush(stdout);
+        if (FSaved >= 0) {
+            ::dup2(FSaved, STDOUT_FILENO);
+            ::close(FSaved);
+        }
+    }
+
+private:
+    int FSaved;
+};
+
+} // namespace
 
 bool IsAudioFileName(const std::string& FileName)
 {
@@ -40,26 +79,44 @@ int WriteOutputFiles(const std::vector<std::string>& FileNames, const TOutputSou
     const TMorseSequence& Sequence = Source.Sequence;
     const std::uint8_t Note = Source.Note;
     const TStopSignals Signals;
-    for (const std::string& FileName : FileNames) {
-        if (Signals.Caught())
-            break;
-        if (FileName == StandardStreamName) {
-            WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note));
-        } else if (IsMidiFileName(FileName)) {
-            SaveMorseMidi(FileName, Sequence, Note);
-        } else if (IsMusicXmlFileName(FileName)) {
-            SaveMorseMusicXml(FileName, Sequence, Source.Settings, Note, Source.NoteNameWithFlat, Source.Text);
-        } else {
-            try {
-                TRenderProgress Progress(Err, ErrIsTerminal, FileName);
-                SaveMorseAudio(FileName, Sequence, Note, Audio, [&](double Done) {
-                    Progress.Report(Done);
-                    return Signals.Caught() == 0;
-                });
-            } catch (const EAudioStopped& Stopped) {
-                Err << Stopped.what() << '\n';
+    try {
+        TFileTransaction Transaction(Signals.WakeFd());
+        // Every target is checked and staged before any is written.
+        std::vector<const TStagedFile*> Staged;
+        for (const std::string& FileName : FileNames)
+            Staged.push_back(FileName == StandardStreamName ? nullptr : &Transaction.Stage(FileName));
+        for (std::size_t I = 0; I < FileNames.size() && !Signals.Caught(); ++I) {
+            const std::string& FileName = FileNames[I];
+            if (!Staged[I])
+                continue;
+            if (IsMidiFileName(FileName)) {
+                WriteParts(Staged[I]->Fd(), {BuildMorseMidi(Sequence, Note)}, Staged[I]->Shown());
+                continue;
             }
+            if (IsMusicXmlFileName(FileName)) {
+                WriteParts(Staged[I]->Fd(),
+                           {BuildMorseMusicXmlFile(FileName, Sequence, Source.Settings, Note, Source.NoteNameWithFlat, Source.Text)},
+                           Staged[I]->Shown());
+                continue;
+            }
+            const TStandardOutputShield Shield;
+            TRenderProgress Progress(Err, ErrIsTerminal, FileName);
+            WriteMorseAudio(Staged[I]->Fd(), FileName, Sequence, Note, Audio, [&](double Done) {
+                Progress.Report(Done);
+                return Signals.Caught() == 0;
+            });
         }
+        if (Signals.Caught())
+            return Signals.Caught();
+        // Standard output cannot be taken back, so it is written once every file is complete, and a
+        // failure there still changes no file.
+        if (std::find(FileNames.begin(), FileNames.end(), StandardStreamName) != FileNames.end())
+            WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note));
+        Transaction.Commit();
+    } catch (const EAudioStopped& Stopped) {
+        Err << Stopped.what() << '\n';
+    } catch (const EWriteStopped& Stopped) {
+        Err << Stopped.what() << '\n';
     }
     return Signals.Caught();
 }

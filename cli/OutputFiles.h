@@ -1,4 +1,4 @@
-// The files that -o names, MIDI, sheet music or audio by their extension: every one checked before any is written.
+// The files that -o names, MIDI, sheet music or audio by their extension: every one checked before any is written, all replaced together.
 #pragma once
 
 #include "MorseAudio.h"
@@ -31,10 +31,10 @@ void WriteStandardOutput(std::ostream& Out, std::string_view Bytes);
 // can be built, an audio file's type, sample rate and SoundFont. Throws Exception with a finished message.
 void CheckOutputFiles(const std::vector<std::string>& FileNames, const TOutputSource& Source, const TAudioSettings& Audio);
 
-// Writes the files in order, each replaced only once complete; "-" goes to Out. Audio renders show
-// their progress on Err when ErrIsTerminal. SIGINT, SIGTERM or SIGHUP stops the writing: a render
-// under way is dropped, leaving its old file as it was, with a note on Err, and no further file
-// is written. Returns that signal, or 0.
+// Writes all the files or none: every target is checked and staged first, then written, and all are
+// moved into place only once every one is complete; "-" goes to Out just before. Audio renders show
+// their progress on Err when ErrIsTerminal. SIGINT, SIGTERM or SIGHUP stops the writing at any point,
+// also while a pipe waits for its reader: no file changes, a note goes to Err. Returns that signal, or 0.
 int WriteOutputFiles(const std::vector<std::string>& FileNames, const TOutputSource& Source, const TAudioSettings& Audio,
                      std::ostream& Out, std::ostream& Err, bool ErrIsTerminal);
 

@@ -4,6 +4,7 @@
 #include "BuiltinSynthOutput.h"
 #include "EngineError.h"
 #include "FileError.h"
+#include "FileTransaction.h"
 #include "MidiFileWriter.h"
 #include "MidiOutput.h"
 #include "MidiOutputChoice.h"
@@ -13,3 +14,4 @@
 #include "MorseSequence.h"
 #include "MorseSpeed.h"
 #include "StopSignals.h"
+#include "UncodedCharacters.h"

@@ -1,4 +1,5 @@
 // Fuzzes the engine: any UTF-16 text and any settings go through the builder and the MIDI writer, and every promise of the result is checked.
+#include "FuzzPromise.h"
 #include "MorseEngine.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,14 +16,6 @@
 using namespace vossik;
 
 namespace {
-
-void Expect(bool Ok, const char* What)
-{
-    if (!Ok) {
-        std::fprintf(stderr, "broken promise: %s\n", What);
-        std::abort();
-    }
-}
 
 bool IsMusical(const TMorseSettings& Settings) { return Settings.Mode == TMorseMode::mmMusical; }
 

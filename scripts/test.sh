@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Vossik needs, builds everything and runs every test: the plain build, the engine
-# fuzzer for a minute, the playback tests under ThreadSanitizer, and the whole suite under
+# Installs what Vossik needs, builds everything and runs every test: the plain build, the two
+# fuzzers for half a minute each, the playback tests under ThreadSanitizer, and the whole suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Debian package's checks. Any failure or
 # sanitizer report fails the run.
 set -euo pipefail
@@ -13,16 +13,19 @@ stage "Plain build and every test"
 scripts/build.sh release
 ctest --test-dir build/release --output-on-failure -j2
 
-stage "Engine fuzzer, 60 s with a fixed seed"
-CC=clang CXX=clang++ VOSSIK_TARGETS=sequence_fuzzer \
+stage "Fuzzers, 30 s each with a fixed seed: the engine, and the text reader with the decoder"
+CC=clang CXX=clang++ VOSSIK_TARGETS="sequence_fuzzer text_fuzzer" \
   scripts/build.sh fuzz -DVOSSIK_FUZZ=ON -DVOSSIK_SANITIZE=fuzzer-no-link,address,undefined
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-status=0
-build/fuzz/fuzz/sequence_fuzzer -seed=1 -max_total_time=60 -max_len=4096 -print_final_stats=1 \
-  "$work" fuzz/corpus > "$work/fuzz.log" 2>&1 || status=$?
-grep -E '^(stat::|Done|INFO: seed corpus)|ERROR|SUMMARY|broken promise' "$work/fuzz.log" || true
-if [ "$status" -ne 0 ]; then tail -n 60 "$work/fuzz.log"; exit "$status"; fi
+for fuzzer in sequence text; do
+  mkdir -p "$work/$fuzzer"
+  status=0
+  "build/fuzz/fuzz/${fuzzer}_fuzzer" -seed=1 -max_total_time=30 -max_len=4096 -print_final_stats=1 \
+    "$work/$fuzzer" "fuzz/corpus-$fuzzer" > "$work/$fuzzer.log" 2>&1 || status=$?
+  grep -E '^(stat::|Done|INFO: seed corpus)|ERROR|SUMMARY|broken promise' "$work/$fuzzer.log" || true
+  if [ "$status" -ne 0 ]; then tail -n 60 "$work/$fuzzer.log"; exit "$status"; fi
+done
 
 stage "Playback tests under ThreadSanitizer"
 VOSSIK_TARGETS="player_tests ui_window_tests ui_command_tests window_reliability_tests" \

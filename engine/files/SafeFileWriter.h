@@ -8,15 +8,18 @@
 
 namespace vossik {
 
-// Writes the parts, in order, as the whole new content of FileName. A regular file (or a new one)
-// is written beside the target under a temporary name, flushed to disk and renamed over it, keeping
-// the old file's permission bits; devices and pipes are written in place. Failures throw Exception
-// naming the full path and the system's reason; no temporary file outlives the call.
+// Writes the parts, in order, as the whole new content of FileName, through a TFileTransaction of this
+// one file: a regular file (or a new one) is written beside the target without a name, flushed to disk
+// and moved over it, keeping the old file's permission bits; devices and pipes get the content once it
+// is complete. Failures throw Exception naming the full path and the system's reason; no temporary file
+// outlives the call.
 void SaveFileContents(const std::filesystem::path& FileName, std::initializer_list<std::string_view> Parts);
 
-// Saves like SaveFileContents, for writers that open a file by name: Write receives the path to write the
-// whole new content to (the temporary file, or the target itself for devices and pipes) and throws on
-// failure. Whatever it wrote is flushed to disk before the rename.
-void SaveFileThrough(const std::filesystem::path& FileName, const std::function<void(const std::filesystem::path& Path)>& Write);
+// Saves like SaveFileContents, for writers of their own: Write receives the descriptor to write the whole
+// new content to (open for reading and writing, at offset 0; it must not close it) and throws on failure.
+void SaveFileThrough(const std::filesystem::path& FileName, const std::function<void(int Fd)>& Write);
+
+// Writes the parts to Fd, in order; throws Exception naming Shown and the system's reason.
+void WriteParts(int Fd, std::initializer_list<std::string_view> Parts, const std::filesystem::path& Shown);
 
 } // namespace vossik

@@ -288,22 +288,27 @@ bool IsMusicXmlFileName(const std::filesystem::path& FileName)
     return Extension == "musicxml" || Extension == "mxl";
 }
 
-void SaveMorseMusicXml(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
-                       const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat, std::u16string_view Text)
+std::string BuildMorseMusicXmlFile(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
+                                   const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat,
+                                   std::u16string_view Text)
 {
-    const std::string Score = BuildMorseMusicXml(Sequence, Settings, Note, NoteNameWithFlat, Text);
-    if (LowerCaseExtension(FileName) != "mxl") {
-        SaveFileContents(FileName, {Score});
-        return;
-    }
+    std::string Score = BuildMorseMusicXml(Sequence, Settings, Note, NoteNameWithFlat, Text);
+    if (LowerCaseExtension(FileName) != "mxl")
+        return Score;
     // The compressed form: the media type first and uncompressed, then the container that names the score.
     static constexpr std::string_view Container =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<container>\n  <rootfiles>\n"
         "    <rootfile full-path=\"score.musicxml\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
         "  </rootfiles>\n</container>\n";
-    SaveFileContents(FileName, {BuildZipArchive({{"mimetype", "application/vnd.recordare.musicxml", false},
-                                                 {"META-INF/container.xml", Container, true},
-                                                 {"score.musicxml", Score, true}})});
+    return BuildZipArchive({{"mimetype", "application/vnd.recordare.musicxml", false},
+                            {"META-INF/container.xml", Container, true},
+                            {"score.musicxml", Score, true}});
+}
+
+void SaveMorseMusicXml(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
+                       const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat, std::u16string_view Text)
+{
+    SaveFileContents(FileName, {BuildMorseMusicXmlFile(FileName, Sequence, Settings, Note, NoteNameWithFlat, Text)});
 }
 
 } // namespace vossik

@@ -27,9 +27,13 @@ void CheckMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Se
 // True when FileName ends in ".musicxml" or ".mxl", in any letter case.
 bool IsMusicXmlFileName(const std::filesystem::path& FileName);
 
-// Writes BuildMorseMusicXml's score to FileName, replaced only once complete as SaveMorseMidi replaces its
-// file: compressed (the zip container with META-INF/container.xml) when the name ends in ".mxl", otherwise
-// the plain document.
+// The bytes of the sheet music file FileName names: BuildMorseMusicXml's score compressed (the zip container
+// with META-INF/container.xml) when the name ends in ".mxl", otherwise the plain document.
+std::string BuildMorseMusicXmlFile(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
+                                   const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat,
+                                   std::u16string_view Text);
+
+// Writes BuildMorseMusicXmlFile's bytes to FileName, replaced only once complete as SaveMorseMidi replaces its file.
 void SaveMorseMusicXml(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
                        const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat, std::u16string_view Text);
 

@@ -14,7 +14,7 @@ char SymbolOf(char16_t Unit)
 {
     switch (Unit) {
     case u'.': case u'\u00B7': case u'\u2022': return '.';
-    case u'-': case u'_': case u'\u2212': case u'\u2014': return '-';
+    case u'-': case u'_': case u'\u2212': case u'\u2013': case u'\u2014': return '-';
     default: return 0;
     }
 }
@@ -52,7 +52,8 @@ public:
             const char16_t Unit = Morse[P];
             if (Unit == CR || Unit == LF) {
                 EndCode();
-                EndGap();
+                EndGap(true);
+                FLineHasCode = false;
                 FResult.Text += LF;
                 if (Unit == CR && P + 1 < Morse.size() && Morse[P + 1] == LF)
                     ++P;
@@ -66,7 +67,7 @@ public:
                 FGapSlash = FGapSlash || Unit == u'/';
             } else {
                 if (FCode.empty()) {
-                    EndGap();
+                    EndGap(!FLineHasCode);
                     FCodeColumn = FColumn;
                 }
                 FCode += Unit;
@@ -76,7 +77,7 @@ public:
                 ++FColumn;
         }
         EndCode();
-        EndGap();
+        EndGap(true);
         return std::move(FResult);
     }
 
@@ -96,12 +97,14 @@ private:
             FResult.Unknown.push_back({FLine, FCodeColumn, FCode});
         }
         FCode.clear();
+        FLineHasCode = true;
     }
 
-    // One blank separates letters; "/" or two blanks or more separate words.
-    void EndGap()
+    // One blank separates letters; "/" or two blanks or more separate words. Blanks that begin or end a
+    // line separate nothing, but a "/" there is a word gap of its own, as the encoder writes for a space.
+    void EndGap(bool AtLineEdge)
     {
-        if (FGapSlash || FGapBlanks >= 2)
+        if (FGapSlash || (!AtLineEdge && FGapBlanks >= 2))
             FResult.Text += u' ';
         FGapBlanks = 0;
         FGapSlash = false;
@@ -111,7 +114,7 @@ private:
     TDecodedMorse FResult;
     std::u16string FCode;
     std::int32_t FLine = 1, FColumn = 1, FCodeColumn = 1, FGapBlanks = 0;
-    bool FGapSlash = false;
+    bool FGapSlash = false, FLineHasCode = false;
 };
 
 } // namespace

@@ -19,9 +19,10 @@ struct TDecodedMorse {
     std::vector<TUnknownMorseCode> Unknown;
 };
 
-// Reads Morse back into text with the encoder's table: dots (also "·" and "•") and dashes (also "_", "−"
-// and "—"), one blank between letters, "/" or two blanks or more between words (one space each), line
-// breaks (CR LF, CR or LF) kept as LF. An unknown code becomes "?" and is listed.
+// Reads Morse back into text with the encoder's table: dots (also "·" and "•") and dashes (also "_", "−",
+// "–" and "—"), one blank between letters, "/" or two blanks or more between words (one space each; blanks
+// that begin or end a line give none), line breaks (CR LF, CR or LF) kept as LF. An unknown
+// code becomes "?" and is listed.
 TDecodedMorse DecodeMorse(std::u16string_view Morse, TMorseAlphabet Alphabet = TMorseAlphabet::maLatin);
 // The message for an unknown code: Unknown Morse code "<code>" at line <n>, column <m>.
 std::string UnknownMorseCodeMessage(const TUnknownMorseCode& Unknown);

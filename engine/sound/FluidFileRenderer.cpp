@@ -14,6 +14,9 @@ void KeepFluidMessage(int, const char* Message, void*)
     LastFluidMessage = Message;
 }
 
+// GLib's messages say nothing a user could act on; the failure they come with carries its own message.
+void DropGLibMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 void CollectOption(void* Data, const char*, const char* Option)
 {
     static_cast<std::vector<std::string>*>(Data)->emplace_back(Option);
@@ -21,7 +24,7 @@ void CollectOption(void* Data, const char*, const char* Option)
 
 } // namespace
 
-TFluidLogCapture::TFluidLogCapture()
+TFluidLogCapture::TFluidLogCapture() : FPreviousGLib(g_log_set_default_handler(DropGLibMessage, nullptr))
 {
     for (int Level = 0; Level < LAST_LOG_LEVEL; ++Level)
         FPrevious[Level] = fluid_set_log_function(Level, Level <= FLUID_WARN ? KeepFluidMessage : nullptr, nullptr);
@@ -32,6 +35,7 @@ TFluidLogCapture::~TFluidLogCapture()
 {
     for (int Level = 0; Level < LAST_LOG_LEVEL; ++Level)
         fluid_set_log_function(Level, FPrevious[Level], nullptr);
+    g_log_set_default_handler(FPreviousGLib, nullptr);
 }
 
 std::string TFluidLogCapture::Take()

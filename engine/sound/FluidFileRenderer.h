@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fluidsynth.h>
+#include <glib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,8 +13,9 @@
 namespace vossik {
 
 // FluidSynth logs process-wide. For its lifetime this keeps FluidSynth's errors and warnings on this thread,
-// so failures can carry FluidSynth's reason, and keeps its chatter off the terminal; the handlers that
-// were installed before come back afterwards.
+// so failures can carry FluidSynth's reason, and keeps its chatter off the terminal; so too the GLib
+// messages of the libraries it loads SoundFonts with (a damaged SoundFont fails their assertions). The
+// handlers that were installed before come back afterwards.
 class TFluidLogCapture {
 public:
     TFluidLogCapture();
@@ -25,6 +27,7 @@ public:
 
 private:
     fluid_log_function_t FPrevious[LAST_LOG_LEVEL];
+    GLogFunc FPreviousGLib;
 };
 
 struct TFluidDeleter {

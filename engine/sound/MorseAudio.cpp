@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vossik {
@@ -110,6 +111,16 @@ std::string Because(const std::string& Reason)
     throw Exception("Cannot write file \"" + Shown.string() + "\"." + (Reason.empty() ? "" : " " + Reason + "."));
 }
 
+// libsndfile loses the system's reason in some encoders (Ogg Vorbis says "Unspecified internal error"), so
+// a write that fails on a file system with next to no space left says that, as the system would.
+std::string WriteFailureReason(int Fd, const std::string& LibraryReason)
+{
+    struct statvfs Space;
+    if (::fstatvfs(Fd, &Space) == 0 && std::uint64_t{Space.f_bavail} * Space.f_frsize < (1u << 20))
+        return std::strerror(ENOSPC);
+    return LibraryReason;
+}
+
 // What a render needs, found by the checks.
 struct TAudioJob {
     std::string FileType;
@@ -132,14 +143,15 @@ TAudioJob PrepareAudio(const fs::path& FileName, const TMorseSequence& Sequence,
 }
 
 // Plays the MIDI bytes into the renderer until the track has ended and no voice sounds any more.
-void Render(const TAudioJob& Job, const TMorseSequence& Sequence, const TAudioSettings& Settings,
-            const fs::path& Path, const fs::path& Shown, const TAudioProgress& Progress)
+void Render(const TAudioJob& Job, const TMorseSequence& Sequence, const TAudioSettings& Settings, int Fd,
+            const fs::path& Shown, const TAudioProgress& Progress)
 {
     TFluidLogCapture Log;
-    TFluidFileRenderer Renderer(Job.FileType, Settings.SampleRate, Path, Log);
+    // FluidSynth opens its file by name; this one reaches the open file.
+    TFluidFileRenderer Renderer(Job.FileType, Settings.SampleRate, "/proc/self/fd/" + std::to_string(Fd), Log);
     fluid_synth_t* Synth = Renderer.Synth();
     if (fluid_synth_sfload(Synth, Job.SoundFont.c_str(), 1) == FLUID_FAILED)
-        throw Exception("FluidSynth could not load the SoundFont \"" + Job.SoundFont.string() + "\"" + Because(Log.Take()) + ".");
+        throw Exception("Cannot load the SoundFont \"" + Job.SoundFont.string() + "\": the file is damaged or incomplete.");
     // The player is deleted before the synthesizer it plays into.
     TFluidPtr<fluid_player_t> Player(new_fluid_player(Synth));
     if (!Player || fluid_player_add_mem(Player.get(), Job.Midi.data(), Job.Midi.size()) != FLUID_OK ||
@@ -153,7 +165,7 @@ void Render(const TAudioJob& Job, const TMorseSequence& Sequence, const TAudioSe
     std::uint64_t Periods = 0, TailFrames = 0;
     const auto WritePeriod = [&] {
         if (!Renderer.ProcessPeriod())
-            ThrowWriteError(Shown, Log.Take());
+            ThrowWriteError(Shown, WriteFailureReason(Fd, Log.Take()));
         if (++Periods % ReportEvery == 0 && Progress &&
             !Progress(std::min(1.0, double(Periods * TFluidFileRenderer::PeriodFrames) / double(Expected))))
             throw EAudioStopped("Rendering stopped; \"" + Shown.string() + "\" was not written.");
@@ -169,7 +181,7 @@ void Render(const TAudioJob& Job, const TMorseSequence& Sequence, const TAudioSe
     Player.reset();
     const std::string Complaint = Renderer.Close(Log);
     if (!Complaint.empty())
-        ThrowWriteError(Shown, Complaint);
+        ThrowWriteError(Shown, WriteFailureReason(Fd, Complaint));
     if (Progress)
         Progress(1.0);
 }
@@ -219,12 +231,17 @@ void CheckMorseAudio(const fs::path& FileName, const TMorseSequence& Sequence, s
     PrepareAudio(FileName, Sequence, Note, Settings);
 }
 
+void WriteMorseAudio(int Fd, const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
+                     const TAudioSettings& Settings, const TAudioProgress& Progress)
+{
+    const TAudioJob Job = PrepareAudio(FileName, Sequence, Note, Settings);
+    Render(Job, Sequence, Settings, Fd, FullPath(FileName), Progress);
+}
+
 void SaveMorseAudio(const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
                     const TAudioSettings& Settings, const TAudioProgress& Progress)
 {
-    const TAudioJob Job = PrepareAudio(FileName, Sequence, Note, Settings);
-    const fs::path Shown = FullPath(FileName);
-    SaveFileThrough(FileName, [&](const fs::path& Path) { Render(Job, Sequence, Settings, Path, Shown, Progress); });
+    SaveFileThrough(FileName, [&](int Fd) { WriteMorseAudio(Fd, FileName, Sequence, Note, Settings, Progress); });
 }
 
 } // namespace vossik

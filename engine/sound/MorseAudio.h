@@ -41,6 +41,11 @@ std::pair<std::int32_t, std::int32_t> AudioSampleRateRange();
 void CheckMorseAudio(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
                      const TAudioSettings& Settings);
 
+// Renders the audio file as SaveMorseAudio does into Fd (open for reading and writing at offset 0, left
+// open), where a file transaction stages FileName's new content; FileName gives the type and the messages.
+void WriteMorseAudio(int Fd, const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
+                     const TAudioSettings& Settings, const TAudioProgress& Progress = {});
+
 // Renders the sequence as SaveMorseMidi would write it, played on Note with program 80, to the audio file
 // whose type the extension names. FluidSynth renders it offline and deterministically; the file ends once the
 // sequence has ended and the last note has died away. The file is replaced only once complete, as

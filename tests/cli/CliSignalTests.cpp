@@ -1,6 +1,7 @@
 // vossik-cli ended from outside: playing live on a real JACK port, by a stop signal or a reader that goes away, and rendering audio, by a stop signal.
 #include "ChildProcess.h"
 #include "JackMidiPort.h"
+#include "ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 namespace vossik::testing {
@@ -45,36 +47,61 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliStopSignal, SignalCases,
 
 // An audio render ended by a stop signal: the old file stays as it was, no temporary file is left,
 // and the program says so, then ends by the signal.
-class CliRenderStopSignal : public ::testing::TestWithParam<TSignalCase> {};
+class CliRenderStopSignal : public TScratchFolderTest, public ::testing::WithParamInterface<TSignalCase> {};
 
 TEST_P(CliRenderStopSignal, KeepsTheOldFileThenEndsByTheSignal)
 {
     namespace fs = std::filesystem;
-    char Template[] = "/tmp/vossik-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    const fs::path Dir = Template, Target = Dir / "long.flac";
+    const fs::path Target = Dir / "long.flac";
     std::ofstream(Target) << "previous";
-    const auto FileCount = [&Dir] { return std::distance(fs::directory_iterator(Dir), fs::directory_iterator()); };
+    // The staged file has no name in the folder; the program's open files show it there.
+    const auto Staging = [this](pid_t Pid) {
+        std::error_code Error;
+        for (const auto& Fd : fs::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", Error))
+            if (fs::read_symlink(Fd.path(), Error).string().starts_with(Dir.string() + "/"))
+                return true;
+        return false;
+    };
     std::string Text;
     for (int Word = 0; Word < 300; ++Word)
         Text += "PARIS ";
     {
-        // Some ten seconds of rendering; it has begun once its temporary file is there.
+        // Some ten seconds of rendering; it has begun once its staged file is open.
         TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--sample-rate", "96000", "-o", Target.string(), Text});
-        for (int Wait = 0; Wait < 3000 && FileCount() < 2; ++Wait)
+        for (int Wait = 0; Wait < 3000 && !Staging(Cli.Pid()); ++Wait)
             std::this_thread::sleep_for(10ms);
-        ASSERT_EQ(FileCount(), 2) << Cli.Errors();
+        ASSERT_TRUE(Staging(Cli.Pid())) << Cli.Errors();
         kill(Cli.Pid(), GetParam().Signal);
         EXPECT_EQ(Cli.Wait(30s), 128 + GetParam().Signal) << Cli.Errors();
         EXPECT_EQ(Cli.Errors(), "Rendering stopped; \"" + Target.string() + "\" was not written.\n");
     }
     std::ifstream In(Target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "previous");
-    EXPECT_EQ(FileCount(), 1);
-    fs::remove_all(Dir);
+    EXPECT_EQ(Listing(), std::set<std::string>{"long.flac"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliRenderStopSignal, SignalCases,
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A pipe that nobody reads holds the program only until a stop signal: then it ends by the signal at
+// once, and the file written beside the pipe is not created.
+class CliPipeStopSignal : public TScratchFolderTest, public ::testing::WithParamInterface<TSignalCase> {};
+
+TEST_P(CliPipeStopSignal, EndsWhileWaitingForAReader)
+{
+    const std::filesystem::path Pipe = Dir / "pipe.mid";
+    ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+    {
+        TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"-o", (Dir / "beside.mid").string(), "-o", Pipe.string(), "CQ"});
+        std::this_thread::sleep_for(300ms);
+        kill(Cli.Pid(), GetParam().Signal);
+        EXPECT_EQ(Cli.Wait(1s), 128 + GetParam().Signal) << Cli.Errors();
+        EXPECT_EQ(Cli.Errors(), "Writing stopped; \"" + Pipe.string() + "\" was not written.\n");
+    }
+    EXPECT_EQ(Listing(), std::set<std::string>{"pipe.mid"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliPipeStopSignal, SignalCases,
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // As `vossik-cli --play --loop TT | head -c 1` does: the next write fails, playback stops cleanly.

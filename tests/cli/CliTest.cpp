@@ -3,6 +3,7 @@
 #include "MusicXmlWriter.h"
 #include "ScratchFolderTest.h"
 #include "ShellCommand.h"
+#include "TextDecoding.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +36,7 @@ struct TRun {
     std::string Out, Err;
 };
 
-TRun RunCommand(std::vector<std::string> Args, const std::string& Input = "")
+TRun RunCommand(std::vector<std::string> Args, const std::string& Input = "", TTerminals Terminals = {})
 {
     Args.insert(Args.begin(), "vossik-cli");
     std::vector<const char*> Argv;
@@ -41,7 +44,7 @@ TRun RunCommand(std::vector<std::string> Args, const std::string& Input = "")
         Argv.push_back(Arg.c_str());
     std::istringstream In(Input);
     std::ostringstream Out, Err;
-    const int Status = RunCli(static_cast<int>(Argv.size()), Argv.data(), In, Out, Err);
+    const int Status = RunCli(static_cast<int>(Argv.size()), Argv.data(), In, Out, Err, Terminals);
     return {Status, Out.str(), Err.str()};
 }
 
@@ -276,15 +279,72 @@ TEST(Cli, UnknownMorseCodesAreReportedWithLineAndColumn)
 {
     const TRun Result = RunCommand({"--decode"}, "... ........ --- x\r\n\n  .-.. ..--- ?\n");
     EXPECT_EQ(Result.Status, ExitFailure);
-    EXPECT_EQ(Result.Out, "S?O?\n\n L2?\n");
+    EXPECT_EQ(Result.Out, "S?O?\n\nL2?\n");
     EXPECT_EQ(Result.Err, "Unknown Morse code \"........\" at line 1, column 5.\n"
                           "Unknown Morse code \"x\" at line 1, column 18.\n"
                           "Unknown Morse code \"?\" at line 3, column 14.\n");
 }
 
+// Characters without a code keep their word gaps, and one warning names each of them once.
+TEST(Cli, WarnsOnceOfCharactersWithoutCode)
+{
+    const TRun Warned = RunCommand({"A=B&C+D$E=="});
+    EXPECT_EQ(Warned.Status, ExitOk);
+    EXPECT_EQ(Warned.Out, ".- / -... / -.-. / -.. / . / \n");
+    EXPECT_EQ(Warned.Err, "Warning: 4 characters have no Morse code and became word gaps: = & + $\n");
+    const TRun Quiet = RunCommand({"--quiet", "A=B"});
+    EXPECT_EQ(Quiet.Status, ExitOk);
+    EXPECT_EQ(Quiet.Err, "");
+    std::string Many = "E";
+    for (char16_t Ch = u'\u4E00'; Ch < u'\u4E00' + 25; ++Ch)
+        Many += EncodeUtf8(std::u16string(1, Ch));
+    EXPECT_THAT(RunCommand({Many}).Err, ::testing::MatchesRegex("Warning: 25 characters have no Morse code and became "
+                                                                "word gaps:( [^ ]+){20} \\.\\.\\.\n"));
+}
+
+// Spaced out at the slowest overall speed, a long text outlasts what a MIDI file can count.
+TEST(Cli, FarnsworthTooSlowForTheTextSaysSo)
+{
+    const TRun Result = RunCommand({"--wpm", "60", "--farnsworth", "5", "E" + std::string(249000, ' ') + "T"});
+    EXPECT_EQ(Result.Status, ExitFailure);
+    EXPECT_EQ(Result.Err, "The text is too long for these speeds: spaced at 5 words per minute it would last longer "
+                          "than a MIDI file can hold at 60 words per minute (186 hours, less for one long pause). "
+                          "Shorten the text or raise --farnsworth.\n");
+}
+
+// The help is wrapped between words at the width given, each long line continuing under its description.
+TEST(Cli, HelpFitsTheWidth)
+{
+    for (const std::size_t Width : {40u, 80u}) {
+        const std::string Help = RunCommand({"--help"}, "", {.Columns = Width}).Out;
+        std::istringstream Lines(Help);
+        for (std::string Line; std::getline(Lines, Line);)
+            EXPECT_LE(Line.size(), Width) << Line;
+        EXPECT_THAT(Help, ::testing::HasSubstr("\n  -q,--quiet                  Print no"));
+    }
+    EXPECT_EQ(WrapHelp("  -x    one two three four\nlong-word-here and\n", 32),
+              "  -x    one two three four\nlong-word-here and\n");
+    EXPECT_EQ(WrapHelp("  -x    one two three four\nlong-word-here and\n", 12),
+              "-x    one\ntwo three\nfour\nlong-word-here\nand\n");
+}
+
+// A terminal takes no binary file, however it is named.
+TEST(Cli, RefusesATerminalAsOutputFile)
+{
+    int Master = -1, Slave = -1;
+    char Name[256];
+    ASSERT_EQ(::openpty(&Master, &Slave, Name, nullptr, nullptr), 0);
+    const TRun Result = RunCommand({"-o", Name, "E"});
+    ::close(Master);
+    ::close(Slave);
+    EXPECT_EQ(Result.Status, ExitFailure);
+    EXPECT_EQ(Result.Err, "Cannot write file \"" + std::string(Name) +
+                              "\". It is a terminal, which cannot take a binary file; redirect it to a file or a pipe.\n");
+}
+
 TEST(Cli, HelpAndVersionGoToStandardOutput)
 {
-    const TRun Help = RunCommand({"--help"});
+    const TRun Help = RunCommand({"--help"}, "", {.Columns = 1000});
     EXPECT_EQ(Help.Status, ExitOk);
     EXPECT_NE(Help.Out.find("Usage: vossik-cli [OPTIONS] [TEXT]"), std::string::npos) << Help.Out;
     // The audio types and sample rates are FluidSynth's, asked for the help.
@@ -529,8 +589,20 @@ const TShellCase ShellCases[] = {
      .Err = "Dot length must be 1/8, 1/16 or 1/32.\n"},
     {.Name = "MeterOutOfRange", .Command = "vossik-cli --musical --meter 4/5 E", .Status = ExitFailure,
      .Err = "The time signature denominator must be 2, 4, 8 or 16.\n"},
-    {.Name = "HelpStatesTheStatuses", .Command = "vossik-cli --help | grep '^Exit status'",
-     .Out = "Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2 for a bad command line.\n"},
+    // A pipe as the target gets the whole file once its reader is there.
+    {.Name = "PipeWithAReader", .Command = "mkfifo f.mid && (vossik-cli -o f.mid E >/dev/null &) && head -c 4 f.mid && rm f.mid",
+     .Out = "MThd"},
+    // A reader that goes away early is a write error of that file, not the end of the program.
+    {.Name = "PipeReaderGoesAway",
+     .Command = "mkfifo f.mid && (head -c 1 f.mid >/dev/null &) && vossik-cli -o f.mid \"$(printf 'PARIS %.0s' "
+                "$(seq 20000))\" >/dev/null; status=$?; rm f.mid; exit $status",
+     .Status = ExitFailure, .Err = ::testing::EndsWith("/f.mid\". Broken pipe\n")},
+    // Decoding: blanks at the edges of a line give no space; the en dash is a dash.
+    {.Name = "DecodeEdgeBlanksAndEnDash", .Command = "vossik-cli --decode '   ... \u2013\u2013\u2013 ...   '",
+     .Out = "SOS\n"},
+    // Piped, the help is wrapped at 80 columns, between words.
+    {.Name = "HelpStatesTheStatuses", .Command = "vossik-cli --help | grep -A1 '^Exit status'",
+     .Out = "Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2\nfor a bad command line.\n"},
     // UTF-16 with a byte order mark, from a file or standard input.
     {.Name = "Utf16WithByteOrderMark",
      .Command = "vossik-cli -i le.txt && vossik-cli",
@@ -540,7 +612,8 @@ const TShellCase ShellCases[] = {
     {.Name = "Utf16CutShort", .Command = "vossik-cli -i odd.txt", .Given = {{"odd.txt", std::string("\xFF\xFES\0O\0S", 7)}},
      .Status = ExitFailure, .Err = "The text is not valid UTF-16 (byte 7).\n"},
     // The help says which number of a JSON note is which.
-    {.Name = "HelpNamesTheJsonNoteFields", .Command = "vossik-cli --help | grep -o 'each note is .*'",
+    {.Name = "HelpNamesTheJsonNoteFields",
+     .Command = "vossik-cli --help | tr -s ' \\n' ' ' | grep -o 'each note is [^]]*]'",
      .Out = "each note is [startTick, durationTicks, displayStart, sourceStart]\n"},
     // The speed is the tempo: 9,000,000/N microseconds a quarter note, rounded (818181.8 for 11). Farnsworth
     // timing at 10 of 20 words per minute adds 3200 * 10 / 190 ticks to each of the 3 units of the gap
@@ -617,6 +690,91 @@ TEST_P(CliShellTest, StatusStreamsAndFiles)
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliShellTest, ::testing::ValuesIn(ShellCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A run with several files that fails on one of them changes none: the first target keeps its old
+// content and no temporary file is left.
+struct TAllOrNothingCase {
+    const char* Name;
+    std::vector<std::string> Args; // after "-o first.mid"; names are relative to the scratch folder
+    std::string Reason;
+};
+
+const TAllOrNothingCase AllOrNothingCases[] = {
+    {"MissingFolder", {"-o", "none/second.mid"}, "No such file or directory"},
+    {"Directory", {"-o", "folder.mid"}, "Is a directory"},
+    {"FileAsFolder", {"-o", "first.mid/second.mid"}, "Not a directory"},
+    {"SameFileTwice", {"-o", "folder.mid/../first.mid"}, "is given more than once; give each file once."},
+    {"SameNewFileTwice", {"-o", "new.mid", "-o", "folder.mid/../new.mid"}, "is given more than once; give each file once."},
+    {"BrokenSoundFontAfterMidi", {"--soundfont", "broken.sf2", "-o", "second.wav"}, "the file is damaged or incomplete."},
+    {"UnwritableFolder", {"-o", "locked/second.mid"}, ""},
+    {"FullDevice", {"-o", "/dev/full"}, "No space left on device"},
+};
+
+void PrintTo(const TAllOrNothingCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class CliAllOrNothingTest : public CliFileTest, public ::testing::WithParamInterface<TAllOrNothingCase> {};
+
+TEST_P(CliAllOrNothingTest, ChangesNoFile)
+{
+    const TAllOrNothingCase& Case = GetParam();
+    WriteText(Dir / "first.mid", "old");
+    fs::create_directory(Dir / "folder.mid");
+    // The start of a real SoundFont, cut off where its samples begin.
+    std::ifstream SoundFont(BuiltinSoundFontPath, std::ios::binary);
+    std::string Start(300000, '\0');
+    SoundFont.read(Start.data(), static_cast<std::streamsize>(Start.size()));
+    WriteText(Dir / "broken.sf2", Start);
+    const fs::path Locked = Dir / "locked";
+    fs::create_directory(Locked);
+    // Root may write anywhere, but not on a read-only mount.
+    bool Mounted = false;
+    if (std::string(Case.Name) == "UnwritableFolder") {
+        if (::geteuid() == 0) {
+            Mounted = ::mount(Locked.c_str(), Locked.c_str(), nullptr, MS_BIND, nullptr) == 0;
+            if (!Mounted || ::mount(nullptr, Locked.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+                if (Mounted)
+                    ::umount(Locked.c_str());
+                GTEST_SKIP() << "no read-only mount can be made here";
+            }
+        } else {
+            fs::permissions(Locked, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+    }
+    const std::set<std::string> Before = Listing();
+
+    std::vector<std::string> Args = {"-o", (Dir / "first.mid").string()};
+    for (const std::string& Arg : Case.Args)
+        Args.push_back(Arg.starts_with("-") || Arg.starts_with("/") ? Arg : (Dir / Arg).string());
+    Args.push_back("CQ");
+    const TRun Result = RunCommand(Args);
+    if (Mounted)
+        ::umount(Locked.c_str());
+
+    EXPECT_EQ(Result.Status, ExitFailure);
+    EXPECT_THAT(Result.Err, ::testing::HasSubstr(Case.Reason)) << Result.Err;
+    EXPECT_EQ(Result.Out, "");
+    EXPECT_EQ(ReadText(Dir / "first.mid"), "old");
+    EXPECT_EQ(Listing(), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliAllOrNothingTest, ::testing::ValuesIn(AllOrNothingCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Whatever the type, a full device says so, naming the file as given, and nothing reaches standard output.
+TEST_F(CliFileTest, FullDeviceGivesTheSystemsReasonForEveryType)
+{
+    for (const char* Type : {"mid", "wav", "flac", "ogg"}) {
+        const fs::path Link = Dir / (std::string("full.") + Type);
+        fs::create_symlink("/dev/full", Link);
+        const TRun Result = RunCommand({"-o", Link.string(), "E"});
+        EXPECT_EQ(Result.Status, ExitFailure);
+        EXPECT_EQ(Result.Err, "Cannot write file \"" + Link.string() + "\". No space left on device\n");
+        EXPECT_EQ(Result.Out, "");
+    }
+}
 
 } // namespace
 } // namespace vossik

@@ -72,6 +72,11 @@ TEST(MorseDecoder, SeparatorsAndPastedSymbols)
         {u"._ __ ...-", u"AMV"},
         {u".-\r\n-...\n\r-.-.", u"A\nB\n\nC"},
         {u" .- / ", u"A "},
+        // Blanks at the edges of a line separate nothing; "/" there is still a word gap.
+        {u"   ... --- ...   ", u"SOS"},
+        {u"\t.-  \r\n  -...\t", u"A\nB"},
+        {u"/ .-", u" A"},
+        {u"\u2013\u2013 \u2014\u2014 \u2212\u2212", u"MMM"},
         {u"", u""},
     };
     for (const auto& [Morse, Text] : Cases) {
