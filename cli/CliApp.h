@@ -29,6 +29,7 @@ struct TCliOptions {
     // As given; their ranges are checked with the settings.
     std::int32_t Note = 77, WPM = MorseWPM;
     std::optional<std::int32_t> FarnsworthWPM;
+    std::int32_t Program = MorseProgram;
     TAudioSettings Audio;
     bool Json = false, Decode = false;
     TMorseAlphabet Alphabet = TMorseAlphabet::maLatin;

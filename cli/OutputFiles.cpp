@@ -1,4 +1,4 @@
-// The files that -o names: checks first, then MIDI bytes or FluidSynth renders, one file after another.
+// The files that -o names: checks first, then MIDI bytes or audio renders, one file after another.
 #include "OutputFiles.h"
 
 #include "MorseEngine.h"
@@ -29,7 +29,7 @@ void CheckOutputFiles(const std::vector<std::string>& FileNames, const TMorseSeq
         if (IsAudioFileName(FileName))
             CheckMorseAudio(FileName, Sequence, Note, Audio);
         else
-            BuildMorseMidi(Sequence, Note);
+            BuildMorseMidi(Sequence, Note, Audio.Program);
     }
 }
 
@@ -41,9 +41,9 @@ int WriteOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequ
         if (Signals.Caught())
             break;
         if (FileName == StandardStreamName) {
-            WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note));
+            WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note, Audio.Program));
         } else if (IsMidiFileName(FileName)) {
-            SaveMorseMidi(FileName, Sequence, Note);
+            SaveMorseMidi(FileName, Sequence, Note, Audio.Program);
         } else {
             try {
                 TRenderProgress Progress(Err, ErrIsTerminal, FileName);

@@ -17,7 +17,7 @@ bool IsAudioFileName(const std::string& FileName);
 void WriteStandardOutput(std::ostream& Out, std::string_view Bytes);
 
 // Every check the writes make, for every file, without touching any: a MIDI file that can be built,
-// an audio file's type, sample rate and SoundFont. Throws Exception with a finished message.
+// an audio file's type, sample rate, tone or SoundFont. Throws Exception with a finished message.
 void CheckOutputFiles(const std::vector<std::string>& FileNames, const TMorseSequence& Sequence, std::uint8_t Note,
                       const TAudioSettings& Audio);
 
