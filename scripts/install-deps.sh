@@ -9,7 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
-  midicsv jackd1 xvfb xauth bsdutils diffutils
+  midicsv morse2ascii jackd1 xvfb xauth bsdutils diffutils
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db imagemagick xdotool libx11-dev
 )
 

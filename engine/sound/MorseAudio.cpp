@@ -203,12 +203,12 @@ TAudioJob PrepareAudio(const fs::path& FileName, const TMorseSequence& Sequence,
     Job.Format = AudioFormat(FileName);
     Job.SampleRate = ChosenSampleRate(Job.Format, Settings);
     CheckSampleRate(FileName, Job.Format, Job.SampleRate, Settings.Instrument);
+    // The sequence and key must make a MIDI file, which is what the instrument plays.
+    BuildMorseMidi(Sequence, Note, Settings.Program);
     std::uint64_t MaxFrames;
     if (Settings.Instrument) {
         Job.SoundFont = SoundFontPath(Settings);
         CheckSoundFont(Job.SoundFont);
-        // The MIDI file is what the instrument plays, so it must build too.
-        BuildMorseMidi(Sequence, Note, Settings.Program);
         Job.ExpectedFrames = SequenceFrames(Sequence, Job.SampleRate);
         MaxFrames = std::uint64_t(Job.ExpectedFrames) + std::uint64_t(MaxReleaseSeconds * Job.SampleRate) + TailStepFrames;
     } else {
