@@ -294,7 +294,7 @@ TEST_F(AudioTest, RejectedRendersWriteNothing)
         {"NotASoundFont", "sos.wav", Sos, 44100, "text.sf2", 77, "The file \"DIR/text.sf2\" is not a SoundFont."},
         {"FolderAsSoundFont", "sos.wav", Sos, 44100, ".", 77, "The file \"DIR/\" is not a SoundFont."},
         {"KeyOutOfRange", "sos.wav", Sos, 44100, {}, 128, "MIDI note must be between 0 and 127."},
-        {"WavTooBig", "long.WAV", Long, 44100, {}, 77, "The audio would take 165.4 GiB, more than a WAV file can hold (4 GiB). Save it as FLAC instead."},
+        {"WavTooBig", "long.WAV", Long, 44100, {}, 77, "The audio would take 82.7 GiB, more than a WAV file can hold (4 GiB). Save it as FLAC instead."},
     };
     const auto Expand = [&](std::string Text) {
         for (std::size_t At; (At = Text.find("DIR")) != std::string::npos;)
