@@ -205,7 +205,8 @@ void AddDecodeOptions(CLI::App& App, TCliOptions& Options)
     Decode->option_text(" ");
 }
 
-// The audio file types and sample rates come from FluidSynth, which is asked only when the help is shown.
+// The audio file types come from libsndfile and the instrument's sample rates from FluidSynth, asked only when
+// the help is shown.
 void DescribeAudioOptions(CLI::App& App)
 {
     std::string Types;
@@ -258,7 +259,7 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         ->option_text("FILE")
         ->check(NonEmptyFileName)
         ->excludes(Text);
-    // The description names the audio types, which DescribeAudioOptions asks FluidSynth for.
+    // The description names the audio types, which DescribeAudioOptions asks libsndfile for.
     App.add_option("-o,--output", Options.OutputFiles)
         ->option_text("FILE")
         ->check(NonEmptyFileName)

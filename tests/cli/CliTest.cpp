@@ -324,7 +324,7 @@ TEST(Cli, HelpAndVersionGoToStandardOutput)
     const TRun Help = RunCommand({"--help"});
     EXPECT_EQ(Help.Status, ExitOk);
     EXPECT_NE(Help.Out.find("Usage: vossik-cli [OPTIONS] [TEXT]"), std::string::npos) << Help.Out;
-    // The audio types and sample rates are FluidSynth's, asked for the help.
+    // The audio types are libsndfile's and the instrument's sample rates FluidSynth's, asked for the help.
     EXPECT_THAT(Help.Out, ::testing::HasSubstr(".mid (or none) for a Standard MIDI File, or audio: .aiff, "));
     EXPECT_THAT(Help.Out, ::testing::HasSubstr("Sample rate of audio files in Hz, 8000..192000, with --instrument 8000..96000 "
                                                "(default 44100; .opus takes 8000, 12000, 16000, 24000, 48000, default 48000)"));
