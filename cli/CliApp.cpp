@@ -56,6 +56,13 @@ std::uint8_t CheckedNote(std::int32_t Note)
     return static_cast<std::uint8_t>(Note);
 }
 
+std::uint8_t CheckedProgram(std::int32_t Program)
+{
+    if (Program < 0 || Program > 127)
+        throw Exception("The program must be a General MIDI program from 0 to 127.");
+    return static_cast<std::uint8_t>(Program);
+}
+
 // The display holds only dots, dashes, spaces, solidus, CR and LF, so each unit is one ASCII byte.
 std::string DisplayBytes(const std::u16string& Display)
 {
@@ -115,10 +122,19 @@ void CheckCombination(const CLI::App& App, const TCliOptions& Options, const TLi
     if (Options.Json && CountStandardOutputFiles(Options) > 0)
         throw CLI::ValidationError("--json and -o - both write to standard output; choose one.");
     const bool WritesAudio = std::any_of(Options.OutputFiles.begin(), Options.OutputFiles.end(), IsAudioFileName);
-    for (const char* AudioOption : {"--sample-rate", "--soundfont"})
+    for (const char* AudioOption : {"--sample-rate", "--soundfont", "--instrument", "--tone", "--rise", "--volume"})
         if (App.count(AudioOption) > 0 && !WritesAudio)
             throw CLI::ValidationError(std::string(AudioOption) +
                                        " is for audio files; give -o an audio file name, such as sos.flac.");
+    for (const char* ToneOption : {"--tone", "--rise", "--volume"})
+        if (App.count(ToneOption) > 0 && Options.Audio.Instrument)
+            throw CLI::ValidationError(std::string(ToneOption) +
+                                       " sets the keyed tone, which --instrument and --soundfont replace; choose one.");
+    const bool WritesMidi = std::any_of(Options.OutputFiles.begin(), Options.OutputFiles.end(),
+                                        [](const std::string& Name) { return !IsAudioFileName(Name); });
+    if (App.count("--program") > 0 && !WritesMidi && !(WritesAudio && Options.Audio.Instrument))
+        throw CLI::ValidationError("--program chooses the instrument of MIDI files and of --instrument audio; give -o "
+                                   "such a file, such as sos.mid.");
 }
 
 // Standard output holds one thing: the MIDI file, the JSON, or else the code.
@@ -227,7 +243,8 @@ void AddDecodeOptions(CLI::App& App, TCliOptions& Options)
     Decode->option_text(" ");
 }
 
-// The audio file types and sample rates come from FluidSynth, which is asked only when the help is shown.
+// The audio file types come from libsndfile and the instrument's sample rates from FluidSynth, asked only when
+// the help is shown.
 void DescribeAudioOptions(CLI::App& App)
 {
     std::string Types;
@@ -238,9 +255,14 @@ void DescribeAudioOptions(CLI::App& App)
                       ".musicxml or .mxl (compressed) for sheet music in Musical mode, or audio: " + Types +
                       ". - is standard output, which then holds only the MIDI file. May be given more than once");
     const auto [MinRate, MaxRate] = AudioSampleRateRange();
+    const auto [MinInstrumentRate, MaxInstrumentRate] = AudioSampleRateRange(true);
+    std::string OpusRates;
+    for (const std::int32_t Rate : OpusSampleRates())
+        OpusRates += (OpusRates.empty() ? "" : ", ") + std::to_string(Rate);
     App.get_option("--sample-rate")
         ->description("Sample rate of audio files in Hz, " + std::to_string(MinRate) + ".." + std::to_string(MaxRate) +
-                      " (default 44100)");
+                      ", with --instrument " + std::to_string(MinInstrumentRate) + ".." + std::to_string(MaxInstrumentRate) +
+                      " (default 44100; .opus takes " + OpusRates + ", default 48000)");
 }
 
 // Error messages are printed as one line whatever they contain.
@@ -278,7 +300,7 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         ->option_text("FILE")
         ->check(NonEmptyFileName)
         ->excludes(Text);
-    // The description names the audio types, which DescribeAudioOptions asks FluidSynth for.
+    // The description names the audio types, which DescribeAudioOptions asks libsndfile for.
     App.add_option("-o,--output", Options.OutputFiles)
         ->option_text("FILE")
         ->check(NonEmptyFileName)
@@ -334,16 +356,41 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
     App.add_flag("-q,--quiet", Options.Quiet, "Print no warnings, such as for characters that have no Morse code");
     App.add_flag("--json", Options.Json,
                  "Print the whole sequence as JSON; each note is [startTick, durationTicks, displayStart, sourceStart]");
-    // The description gives the range, which DescribeAudioOptions asks FluidSynth for.
+    // The description gives the ranges, which DescribeAudioOptions asks FluidSynth for.
     AddParsedOption<std::int32_t>(
         App, "--sample-rate", ParseWholeNumber,
         [&Options](std::int32_t SampleRate) { Options.Audio.SampleRate = SampleRate; },
         "Give a whole number, such as 48000.", "")
         ->option_text("N");
-    App.add_option("--soundfont", Options.Audio.SoundFont,
-                   "The SoundFont that audio files are played with (default: the system's General MIDI SoundFont)")
+    AddParsedOption<double>(
+        App, "--tone", ParseDecimal, [&Options](double Hz) { Options.Audio.ToneHz = Hz; }, "Give a frequency in Hz, such as 700.",
+        "Audio files sound a sine of this frequency in Hz, 100..4000 (default: the --note's pitch, F5 = 698.5 Hz)")
+        ->option_text("HZ");
+    AddParsedOption<double>(
+        App, "--rise", ParseDecimal, [&Options](double Ms) { Options.Audio.RiseMs = Ms; }, "Give a time in ms, such as 5.",
+        "Rise and fall time of the tone's raised-cosine edges in ms, 1..20 and at most a dot (default 5)")
+        ->option_text("MS");
+    AddParsedOption<double>(
+        App, "--volume", ParseDecimal, [&Options](double Db) { Options.Audio.VolumeDbfs = Db; },
+        "Give a level in dBFS, such as -6.", "Peak level of the tone in dBFS, -60..0 (default -3)")
+        ->option_text("DB");
+    App.add_flag("--instrument", Options.Audio.Instrument,
+                 "Audio files play the notes on a General MIDI instrument through FluidSynth, as music, instead of the "
+                 "keyed tone");
+    App.add_option_function<std::string>(
+           "--soundfont",
+           [&Options](const std::string& File) {
+               Options.Audio.SoundFont = File;
+               Options.Audio.Instrument = true;
+           },
+           "The SoundFont for --instrument, which it implies (default: the system's General MIDI SoundFont)")
         ->option_text("FILE")
         ->check(NonEmptyFileName);
+    AddParsedOption<std::int32_t>(
+        App, "--program", ParseWholeNumber, [&Options](std::int32_t Program) { Options.Program = Program; },
+        "Give a whole number, such as 80.",
+        "General MIDI program 0..127 of MIDI files and --instrument audio (default 80, square lead)")
+        ->option_text("N");
 }
 
 int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream& Out, std::ostream& Err,
@@ -375,6 +422,7 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
         if (Options.Decode)
             return Decode(Options, In, Out, Err);
         const std::uint8_t Note = CheckedNote(Options.Note);
+        Options.Audio.Program = CheckedProgram(Options.Program);
         // Refused before the text is read, so nothing waits for input that would be thrown away.
         if (CountStandardOutputFiles(Options) > 0 && Terminals.Out)
             throw Exception("Standard output is a terminal, which cannot take a MIDI file. Redirect it to a file "

@@ -31,6 +31,7 @@ struct TCliOptions {
     std::int32_t Note = 77, WPM = MorseWPM;
     bool NoteNameWithFlat = false; // --note named with a flat, as Bb3: sheet music keeps the spelling
     std::optional<std::int32_t> FarnsworthWPM;
+    std::int32_t Program = MorseProgram;
     TAudioSettings Audio;
     bool Json = false, Decode = false, Quiet = false;
     TMorseAlphabet Alphabet = TMorseAlphabet::maLatin;

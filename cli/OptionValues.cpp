@@ -1,7 +1,9 @@
-// Numbers in option values: whole numbers, dot lengths and time signatures, parsed but not range-checked.
+// Numbers in option values: whole and decimal numbers, dot lengths and time signatures, parsed but not range-checked.
 #include "OptionValues.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace vossik {
@@ -22,6 +24,15 @@ std::optional<std::int32_t> ParseWholeNumber(std::string_view Text)
         Value = -Value;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(Value, std::numeric_limits<std::int32_t>::min(),
                                                                std::numeric_limits<std::int32_t>::max()));
+}
+
+std::optional<double> ParseDecimal(std::string_view Text)
+{
+    double Value = 0;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value, std::chars_format::fixed);
+    if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size() || !std::isfinite(Value))
+        return std::nullopt;
+    return Value;
 }
 
 std::optional<std::int32_t> ParseDotLength(std::string_view Text)

@@ -69,7 +69,7 @@ void CheckOutputFiles(const std::vector<std::string>& FileNames, const TOutputSo
         else if (IsMusicXmlFileName(FileName))
             CheckMorseMusicXml(Source.Sequence, Source.Settings, Source.Note, Source.Text);
         else
-            BuildMorseMidi(Source.Sequence, Source.Note);
+            BuildMorseMidi(Source.Sequence, Source.Note, Audio.Program);
     }
 }
 
@@ -90,7 +90,7 @@ int WriteOutputFiles(const std::vector<std::string>& FileNames, const TOutputSou
             if (!Staged[I])
                 continue;
             if (IsMidiFileName(FileName)) {
-                WriteParts(Staged[I]->Fd(), {BuildMorseMidi(Sequence, Note)}, Staged[I]->Shown());
+                WriteParts(Staged[I]->Fd(), {BuildMorseMidi(Sequence, Note, Audio.Program)}, Staged[I]->Shown());
                 continue;
             }
             if (IsMusicXmlFileName(FileName)) {
@@ -111,7 +111,7 @@ int WriteOutputFiles(const std::vector<std::string>& FileNames, const TOutputSou
         // Standard output cannot be taken back, so it is written once every file is complete, and a
         // failure there still changes no file.
         if (std::find(FileNames.begin(), FileNames.end(), StandardStreamName) != FileNames.end())
-            WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note));
+            WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note, Audio.Program));
         Transaction.Commit();
     } catch (const EAudioStopped& Stopped) {
         Err << Stopped.what() << '\n';

@@ -28,7 +28,7 @@ bool IsAudioFileName(const std::string& FileName);
 void WriteStandardOutput(std::ostream& Out, std::string_view Bytes);
 
 // Every check the writes make, for every file, without touching any: a MIDI file or sheet music that
-// can be built, an audio file's type, sample rate and SoundFont. Throws Exception with a finished message.
+// can be built, an audio file's type, sample rate, tone or SoundFont. Throws Exception with a finished message.
 void CheckOutputFiles(const std::vector<std::string>& FileNames, const TOutputSource& Source, const TAudioSettings& Audio);
 
 // Writes all the files or none: every target is checked and staged first, then written, and all are

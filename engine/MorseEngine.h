@@ -1,10 +1,11 @@
-// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files and sheet music, MIDI outputs and the built-in synthesizer, the player and stop signals.
+// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files and sheet music, safe file writing, the keyed tone, MIDI outputs and the built-in synthesizer, the player and stop signals.
 #pragma once
 
 #include "BuiltinSynthOutput.h"
 #include "EngineError.h"
 #include "FileError.h"
 #include "FileTransaction.h"
+#include "KeyedTone.h"
 #include "MidiFileWriter.h"
 #include "MidiOutput.h"
 #include "MidiOutputChoice.h"

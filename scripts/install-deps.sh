@@ -9,7 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
-  midicsv unzip musescore3 lilypond jackd1 xvfb xauth bsdutils diffutils
+  midicsv morse2ascii unzip musescore3 lilypond jackd1 xvfb xauth bsdutils diffutils
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db imagemagick xdotool libx11-dev
 )
 

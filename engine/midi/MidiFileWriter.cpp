@@ -60,7 +60,7 @@ std::uint8_t DenominatorPower(std::uint8_t Denominator)
     return Power;
 }
 
-TByteStream BuildTrack(const TMorseSequence& Sequence, std::uint8_t Note)
+TByteStream BuildTrack(const TMorseSequence& Sequence, std::uint8_t Note, std::uint8_t Program)
 {
     TByteStream Track;
     Track.reserve(22 + 14 * Sequence.Notes.size()); // a note takes at most 14 bytes
@@ -84,7 +84,7 @@ TByteStream BuildTrack(const TMorseSequence& Sequence, std::uint8_t Note)
 
     WriteVLQ(Track, 0);
     WriteByte(Track, 0xC0); // Program Change, channel 1
-    WriteByte(Track, MorseProgram);
+    WriteByte(Track, Program);
 
     std::uint32_t LastTick = 0;
     for (const TMorseNote& Item : Sequence.Notes) {
@@ -110,12 +110,12 @@ TByteStream BuildTrack(const TMorseSequence& Sequence, std::uint8_t Note)
 
 } // namespace
 
-std::string BuildMorseMidi(const TMorseSequence& Sequence, std::uint8_t Note)
+std::string BuildMorseMidi(const TMorseSequence& Sequence, std::uint8_t Note, std::uint8_t Program)
 {
     // A key above 127 would be read as a status byte and corrupt the file.
     if (Note > 127)
         throw ERangeError("MIDI note must be between 0 and 127.");
-    const TByteStream Track = BuildTrack(Sequence, Note);
+    const TByteStream Track = BuildTrack(Sequence, Note, Program);
 
     TByteStream File;
     File.reserve(22 + Track.size());
@@ -130,9 +130,10 @@ std::string BuildMorseMidi(const TMorseSequence& Sequence, std::uint8_t Note)
     return File;
 }
 
-void SaveMorseMidi(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note)
+void SaveMorseMidi(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
+                   std::uint8_t Program)
 {
-    SaveFileContents(FileName, {BuildMorseMidi(Sequence, Note)});
+    SaveFileContents(FileName, {BuildMorseMidi(Sequence, Note, Program)});
 }
 
 } // namespace vossik

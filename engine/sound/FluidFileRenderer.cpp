@@ -1,7 +1,10 @@
-// FluidSynth's offline file renderer for one audio file: its settings, synthesizer and renderer, and its log.
+// FluidSynth rendering offline for audio files: its settings, synthesizer and log.
 #include "FluidFileRenderer.h"
 
 #include "EngineError.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace vossik {
 
@@ -16,11 +19,6 @@ void KeepFluidMessage(int, const char* Message, void*)
 
 // GLib's messages say nothing a user could act on; the failure they come with carries its own message.
 void DropGLibMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
-
-void CollectOption(void* Data, const char*, const char* Option)
-{
-    static_cast<std::vector<std::string>*>(Data)->emplace_back(Option);
-}
 
 } // namespace
 
@@ -47,23 +45,15 @@ std::string TFluidLogCapture::Take()
     return Message;
 }
 
-TFluidFileRenderer::TFluidFileRenderer(const std::string& FileType, std::int32_t SampleRate,
-                                       const std::filesystem::path& Path, TFluidLogCapture& Log)
-    : FSettings(new_fluid_settings())
+TFluidRenderer::TFluidRenderer(std::int32_t SampleRate, const std::filesystem::path& SoundFont, std::uint8_t Program,
+                               TFluidLogCapture& Log)
+    : FSettings(new_fluid_settings()), FLeft(ScratchFrames), FRight(ScratchFrames)
 {
     if (!FSettings)
         throw Exception("FluidSynth could not start.");
     fluid_settings_t* Settings = FSettings.get();
     const bool Set =
         fluid_settings_setnum(Settings, "synth.sample-rate", SampleRate) == FLUID_OK &&
-        fluid_settings_setstr(Settings, "audio.file.name", Path.c_str()) == FLUID_OK &&
-        fluid_settings_setstr(Settings, "audio.file.type", FileType.c_str()) == FLUID_OK &&
-        fluid_settings_setstr(Settings, "audio.file.format", "s16") == FLUID_OK &&
-        fluid_settings_setint(Settings, "audio.period-size", PeriodFrames) == FLUID_OK &&
-        // The player follows the rendered samples, not the wall clock, so every render is the same.
-        fluid_settings_setstr(Settings, "player.timing-source", "sample") == FLUID_OK &&
-        // Resetting the synthesizer at the end of the track would cut off the last note's release.
-        fluid_settings_setint(Settings, "player.reset-synth", 0) == FLUID_OK &&
         // FluidSynth's default gain of 0.2 leaves room for many voices at once; Morse sounds one note at a
         // time, which at that gain would peak near -30 dBFS.
         fluid_settings_setnum(Settings, "synth.gain", 1.0) == FLUID_OK &&
@@ -71,30 +61,28 @@ TFluidFileRenderer::TFluidFileRenderer(const std::string& FileType, std::int32_t
         fluid_settings_setint(Settings, "synth.chorus.active", 0) == FLUID_OK;
     if (Set)
         FSynth.reset(new_fluid_synth(Settings));
-    if (FSynth)
-        FRenderer.reset(new_fluid_file_renderer(FSynth.get()));
-    if (!FRenderer) {
+    if (!FSynth) {
         const std::string Reason = Log.Take();
-        throw Exception("FluidSynth cannot render " + FileType + " audio at " + std::to_string(SampleRate) + " Hz" +
+        throw Exception("FluidSynth cannot render at " + std::to_string(SampleRate) + " Hz" +
                         (Reason.empty() ? "" : " (" + Reason + ")") + ".");
     }
+    if (fluid_synth_sfload(FSynth.get(), SoundFont.c_str(), 1) == FLUID_FAILED)
+        throw Exception("Cannot load the SoundFont \"" + SoundFont.string() + "\": the file is damaged or incomplete.");
+    fluid_synth_program_change(FSynth.get(), 0, Program);
 }
 
-std::string TFluidFileRenderer::Close(TFluidLogCapture& Log)
+void TFluidRenderer::Render(std::int16_t* Out, std::size_t Frames)
 {
-    Log.Take();
-    FRenderer.reset();
-    return Log.Take();
-}
-
-std::vector<std::string> FluidFileTypes()
-{
-    TFluidPtr<fluid_settings_t> Settings(new_fluid_settings());
-    std::vector<std::string> Types;
-    if (Settings)
-        fluid_settings_foreach_option(Settings.get(), "audio.file.type", &Types, CollectOption);
-    std::erase(Types, "auto");
-    return Types;
+    while (Frames > 0) {
+        const std::size_t Chunk = std::min(Frames, ScratchFrames);
+        fluid_synth_write_float(FSynth.get(), static_cast<int>(Chunk), FLeft.data(), 0, 1, FRight.data(), 0, 1);
+        for (std::size_t I = 0; I < Chunk; ++I) {
+            const float Mono = std::clamp((FLeft[I] + FRight[I]) * 0.5f, -1.0f, 1.0f);
+            Out[I] = static_cast<std::int16_t>(std::lrint(Mono * 32767.0f));
+        }
+        Out += Chunk;
+        Frames -= Chunk;
+    }
 }
 
 void FluidSampleRateRange(double& Min, double& Max)

@@ -1,4 +1,4 @@
-// Audio files of Morse sequences: FluidSynth's MIDI-file player plays the sequence's MIDI bytes into its file renderer.
+// Audio files of Morse sequences: the keyed tone or FluidSynth's instrument, in blocks through libsndfile.
 #include "MorseAudio.h"
 
 #include "BuiltinSynthOutput.h"
@@ -7,6 +7,8 @@
 #include "FluidFileRenderer.h"
 #include "MidiFileWriter.h"
 #include "SafeFileWriter.h"
+#include "SndFileWriter.h"
+#include "ToneGenerator.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,35 +27,117 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int32_t LowestSampleRate = 8000, HighestSampleRate = 192000;
-// Ogg Vorbis files are known as .ogg; libsndfile, and so FluidSynth, names the type after .oga.
-constexpr const char* OggExtension = "ogg";
-constexpr const char* OggFileType = "oga";
 // A release tail longer than this is cut, so a SoundFont with endless releases cannot make endless files.
 constexpr double MaxReleaseSeconds = 2.0;
 // A WAV file counts its bytes after the first 8 in 32 bits; its header before the samples takes 36 of them.
 constexpr std::uint64_t MaxWavDataBytes = 0xFFFFFFFFull - 36;
-constexpr std::uint64_t BytesPerFrame = 2 * 2; // stereo, 16-bit
+constexpr std::uint64_t BytesPerFrame = 2; // mono, 16-bit
+// Samples go to the file in blocks of this many frames; progress is reported every few blocks.
+constexpr std::size_t BlockFrames = 16384;
+constexpr std::uint64_t ReportEveryBlocks = 8;
+// The instrument's tail is checked for silence this often.
+constexpr std::int64_t TailStepFrames = 1024;
 
-// FluidSynth's name for the type of the audio file that FileName's extension names.
-std::string AudioFileType(const fs::path& FileName)
+// A number as a person writes it: at most one decimal, none when whole.
+std::string Number(double Value)
 {
-    const std::string Extension = LowerCaseExtension(FileName);
-    const std::vector<std::string> Extensions = AudioFileExtensions();
-    if (Extension.empty() || std::find(Extensions.begin(), Extensions.end(), Extension) == Extensions.end()) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%.1f", Value);
+    std::string Result = Text;
+    if (Result.size() > 2 && Result.compare(Result.size() - 2, 2, ".0") == 0)
+        Result.resize(Result.size() - 2);
+    return Result;
+}
+
+// libsndfile's format for the type of the audio file that FileName's extension names.
+int AudioFormat(const fs::path& FileName)
+{
+    const int Format = SndFileFormat(LowerCaseExtension(FileName));
+    if (Format == 0) {
         std::string Supported = ".mid, .musicxml, .mxl";
-        for (const std::string& Item : Extensions)
+        for (const std::string& Item : AudioFileExtensions())
             Supported += ", ." + Item;
         throw Exception("The file type of \"" + FileName.string() + "\" is not known from its extension. Supported: " +
                         Supported + ".");
     }
-    return Extension == OggExtension ? OggFileType : Extension;
+    return Format;
 }
 
-void CheckSampleRate(std::int32_t SampleRate)
+bool IsOpus(int Format)
 {
-    const auto [Min, Max] = AudioSampleRateRange();
+    return (Format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS;
+}
+
+std::int32_t ChosenSampleRate(int Format, const TAudioSettings& Settings)
+{
+    if (Settings.SampleRate != 0)
+        return Settings.SampleRate;
+    return IsOpus(Format) ? DefaultOpusSampleRate : DefaultSampleRate;
+}
+
+// The rate must suit the sound and the type; the encoder itself is asked by opening a file on /dev/null.
+void CheckSampleRate(const fs::path& FileName, int Format, std::int32_t SampleRate, bool Instrument)
+{
+    const auto [Min, Max] = AudioSampleRateRange(Instrument);
     if (SampleRate < Min || SampleRate > Max)
-        throw Exception("The sample rate must be between " + std::to_string(Min) + " and " + std::to_string(Max) + " Hz.");
+        throw Exception("The sample rate must be between " + std::to_string(Min) + " and " + std::to_string(Max) + " Hz" +
+                        (Instrument ? " for the instrument." : "."));
+    const std::vector<std::int32_t>& Opus = OpusSampleRates();
+    if (IsOpus(Format) && std::find(Opus.begin(), Opus.end(), SampleRate) == Opus.end()) {
+        std::string Rates;
+        for (std::size_t I = 0; I < Opus.size(); ++I)
+            Rates += (I == 0 ? "" : I + 1 == Opus.size() ? " or " : ", ") + std::to_string(Opus[I]);
+        throw Exception("Opus files take a sample rate of " + Rates + " Hz, not " + std::to_string(SampleRate) + ".");
+    }
+    const int Fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (Fd < 0)
+        return;
+    try {
+        TSndFileWriter Probe(Fd, Format, SampleRate);
+        ::close(Fd);
+    } catch (const Exception& Error) {
+        ::close(Fd);
+        throw Exception("Cannot write \"" + FileName.filename().string() + "\" at " + std::to_string(SampleRate) +
+                        " Hz (" + Error.what() + ").");
+    }
+}
+
+// The length of the sequence's shortest tone in milliseconds.
+double ShortestToneMs(const TMorseSequence& Sequence)
+{
+    std::int32_t Shortest = 0;
+    for (const TMorseNote& Note : Sequence.Notes)
+        if (Note.DurationTicks > 0 && (Shortest == 0 || Note.DurationTicks < Shortest))
+            Shortest = Note.DurationTicks;
+    return double(Shortest) * Sequence.TempoMicroseconds / MidiPPQ / 1000.0;
+}
+
+TToneSettings ToneSettings(std::uint8_t Note, const TAudioSettings& Settings, std::int32_t SampleRate)
+{
+    TToneSettings Tone;
+    Tone.FrequencyHz = Settings.ToneHz != 0 ? Settings.ToneHz : NoteFrequency(Note);
+    Tone.RiseMs = Settings.RiseMs;
+    Tone.PeakDbfs = Settings.VolumeDbfs;
+    Tone.SampleRate = SampleRate;
+    return Tone;
+}
+
+void CheckTone(const TMorseSequence& Sequence, const TAudioSettings& Settings, const TToneSettings& Tone)
+{
+    if (Settings.ToneHz != 0 && !(Settings.ToneHz >= MinToneHz && Settings.ToneHz <= MaxToneHz))
+        throw Exception("The tone must be between " + Number(MinToneHz) + " and " + Number(MaxToneHz) + " Hz.");
+    if (!(Tone.FrequencyHz < MaxToneShareOfRate * Tone.SampleRate))
+        throw Exception("A tone of " + Number(Tone.FrequencyHz) + " Hz needs a sample rate above " +
+                        Number(std::floor(Tone.FrequencyHz / MaxToneShareOfRate)) +
+                        " Hz; choose a higher sample rate or a lower tone.");
+    if (!(Settings.RiseMs >= MinRiseMs && Settings.RiseMs <= MaxRiseMs))
+        throw Exception("The rise time must be between " + Number(MinRiseMs) + " and " + Number(MaxRiseMs) + " ms.");
+    const double Dot = ShortestToneMs(Sequence);
+    if (Dot > 0 && Settings.RiseMs > Dot)
+        throw Exception("The rise time of " + Number(Settings.RiseMs) + " ms is longer than the shortest tone at this speed (" +
+                        Number(Dot) + " ms); choose a shorter rise time or a slower speed.");
+    if (!(Settings.VolumeDbfs >= MinVolumeDbfs && Settings.VolumeDbfs <= MaxVolumeDbfs))
+        throw Exception("The volume must be between " + Number(MinVolumeDbfs) + " and " + Number(MaxVolumeDbfs) + " dBFS.");
 }
 
 fs::path SoundFontPath(const TAudioSettings& Settings)
@@ -73,43 +157,122 @@ void CheckSoundFont(const fs::path& SoundFont)
         throw Exception("The file \"" + SoundFont.string() + "\" is not a SoundFont.");
 }
 
-// Frames from the start to the end of the track at TotalTicks, rounded up.
-std::uint64_t SequenceFrames(const TMorseSequence& Sequence, std::int32_t SampleRate)
+// The frame at which the sequence ends.
+std::int64_t SequenceFrames(const TMorseSequence& Sequence, std::int32_t SampleRate)
 {
-    const double Seconds = double(Sequence.TotalTicks) * Sequence.TempoMicroseconds / MidiPPQ / 1e6;
-    return static_cast<std::uint64_t>(std::ceil(Seconds * SampleRate));
+    return TickFrame(std::max(Sequence.TotalTicks, 0), Sequence.TempoMicroseconds, SampleRate);
 }
 
-// The most frames a render can take: the sequence, the player's millisecond clock and the periods that
-// notice the end, and the longest release tail.
-std::uint64_t MaxRenderFrames(const TMorseSequence& Sequence, std::int32_t SampleRate)
+void CheckWavSize(std::uint64_t MaxFrames)
 {
-    return SequenceFrames(Sequence, SampleRate) + SampleRate / 1000 + 2 * TFluidFileRenderer::PeriodFrames +
-           static_cast<std::uint64_t>(MaxReleaseSeconds * SampleRate);
-}
-
-void CheckWavSize(const TMorseSequence& Sequence, std::int32_t SampleRate)
-{
-    const std::uint64_t Bytes = MaxRenderFrames(Sequence, SampleRate) * BytesPerFrame;
-    if (Bytes > MaxWavDataBytes) {
-        char Size[32];
-        std::snprintf(Size, sizeof Size, "%.1f", double(Bytes) / (1ull << 30));
-        throw Exception("The audio would take " + std::string(Size) +
+    const std::uint64_t Bytes = MaxFrames * BytesPerFrame;
+    if (Bytes > MaxWavDataBytes)
+        throw Exception("The audio would take " + Number(double(Bytes) / (1ull << 30)) +
                         " GiB, more than a WAV file can hold (4 GiB). Save it as FLAC instead.");
-    }
 }
 
-// FluidSynth's reason, when it gave one, in brackets after a message.
-std::string Because(const std::string& Reason)
-{
-    return Reason.empty() ? "" : " (" + Reason + ")";
-}
-
-// Cannot write file "<full path>". <FluidSynth's reason>.
+// Cannot write file "<full path>". <the reason>.
 [[noreturn]] void ThrowWriteError(const fs::path& Shown, const std::string& Reason)
 {
     throw Exception("Cannot write file \"" + Shown.string() + "\"." + (Reason.empty() ? "" : " " + Reason + "."));
 }
+
+// What a render needs, found by the checks.
+struct TAudioJob {
+    int Format = 0;
+    std::int32_t SampleRate = 0;
+    TToneSettings Tone;
+    fs::path SoundFont;
+    // The frames the render is expected to take, for its progress.
+    std::int64_t ExpectedFrames = 0;
+};
+
+TAudioJob PrepareAudio(const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
+                       const TAudioSettings& Settings)
+{
+    TAudioJob Job;
+    Job.Format = AudioFormat(FileName);
+    Job.SampleRate = ChosenSampleRate(Job.Format, Settings);
+    CheckSampleRate(FileName, Job.Format, Job.SampleRate, Settings.Instrument);
+    // The sequence and key must make a MIDI file, which is what the instrument plays.
+    BuildMorseMidi(Sequence, Note, Settings.Program);
+    std::uint64_t MaxFrames;
+    if (Settings.Instrument) {
+        Job.SoundFont = SoundFontPath(Settings);
+        CheckSoundFont(Job.SoundFont);
+        Job.ExpectedFrames = SequenceFrames(Sequence, Job.SampleRate);
+        MaxFrames = std::uint64_t(Job.ExpectedFrames) + std::uint64_t(MaxReleaseSeconds * Job.SampleRate) + TailStepFrames;
+    } else {
+        Job.Tone = ToneSettings(Note, Settings, Job.SampleRate);
+        CheckTone(Sequence, Settings, Job.Tone);
+        Job.ExpectedFrames = TToneGenerator(Sequence, Job.Tone).TotalFrames();
+        MaxFrames = std::uint64_t(Job.ExpectedFrames);
+    }
+    if ((Job.Format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV)
+        CheckWavSize(MaxFrames);
+    return Job;
+}
+
+// FluidSynth playing the sequence's notes at their exact frames, then the last note's release until silence.
+class TInstrumentSource {
+public:
+    TInstrumentSource(const TMorseSequence& Sequence, std::uint8_t Note, std::uint8_t Program, const TAudioJob& Job,
+                      TFluidLogCapture& Log)
+        : FSequence(Sequence), FNote(Note), FRate(Job.SampleRate), FRenderer(Job.SampleRate, Job.SoundFont, Program, Log),
+          FSequenceEnd(SequenceFrames(Sequence, Job.SampleRate)),
+          FEndLimit(FSequenceEnd + static_cast<std::int64_t>(MaxReleaseSeconds * Job.SampleRate))
+    {
+        if (!Sequence.Notes.empty())
+            FEndLimit = std::max(FEndLimit, NextEdge() + static_cast<std::int64_t>(MaxReleaseSeconds * Job.SampleRate));
+    }
+
+    std::size_t Render(std::int16_t* Out, std::size_t Frames)
+    {
+        std::size_t Done = 0;
+        while (Done < Frames) {
+            for (; FNextNote < FSequence.Notes.size() && FPos >= NextEdge(); FOn = !FOn) {
+                if (FOn) {
+                    fluid_synth_noteoff(FRenderer.Synth(), 0, FNote);
+                    ++FNextNote;
+                } else {
+                    fluid_synth_noteon(FRenderer.Synth(), 0, FNote, MorseVelocity);
+                }
+            }
+            std::int64_t Until;
+            if (FNextNote < FSequence.Notes.size()) {
+                Until = NextEdge();
+            } else {
+                if (FPos >= FEndLimit ||
+                    (FPos >= FSequenceEnd && fluid_synth_get_active_voice_count(FRenderer.Synth()) == 0))
+                    break;
+                Until = std::min(FPos + TailStepFrames, FEndLimit);
+            }
+            const auto Chunk = static_cast<std::size_t>(std::min<std::int64_t>(Until - FPos, std::int64_t(Frames - Done)));
+            FRenderer.Render(Out + Done, Chunk);
+            Done += Chunk;
+            FPos += static_cast<std::int64_t>(Chunk);
+        }
+        return Done;
+    }
+
+private:
+    // The frame of the next note's start, or of the sounding note's end.
+    std::int64_t NextEdge() const
+    {
+        const TMorseNote& Note = FSequence.Notes[FNextNote];
+        const std::int64_t Tick = std::max(Note.StartTick, 0) + (FOn ? std::max(Note.DurationTicks, 0) : 0);
+        return TickFrame(Tick, FSequence.TempoMicroseconds, FRate);
+    }
+
+    const TMorseSequence& FSequence;
+    std::uint8_t FNote;
+    std::int32_t FRate;
+    TFluidRenderer FRenderer;
+    std::int64_t FSequenceEnd, FEndLimit;
+    std::int64_t FPos = 0;
+    std::size_t FNextNote = 0;
+    bool FOn = false;
+};
 
 // libsndfile loses the system's reason in some encoders (Ogg Vorbis says "Unspecified internal error"), so
 // a write that fails on a file system with next to no space left says that, as the system would.
@@ -121,67 +284,27 @@ std::string WriteFailureReason(int Fd, const std::string& LibraryReason)
     return LibraryReason;
 }
 
-// What a render needs, found by the checks.
-struct TAudioJob {
-    std::string FileType;
-    fs::path SoundFont;
-    std::string Midi;
-};
-
-TAudioJob PrepareAudio(const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
-                       const TAudioSettings& Settings)
+// Writes the blocks that Next gives, until it gives none, into Fd, reporting progress.
+template <typename TNext>
+void WriteAudio(int Fd, const fs::path& Shown, const TAudioJob& Job, const TAudioProgress& Progress, TNext&& Next)
 {
-    TAudioJob Job;
-    Job.FileType = AudioFileType(FileName);
-    CheckSampleRate(Settings.SampleRate);
-    Job.SoundFont = SoundFontPath(Settings);
-    CheckSoundFont(Job.SoundFont);
-    Job.Midi = BuildMorseMidi(Sequence, Note);
-    if (Job.FileType == "wav")
-        CheckWavSize(Sequence, Settings.SampleRate);
-    return Job;
-}
-
-// Plays the MIDI bytes into the renderer until the track has ended and no voice sounds any more.
-void Render(const TAudioJob& Job, const TMorseSequence& Sequence, const TAudioSettings& Settings, int Fd,
-            const fs::path& Shown, const TAudioProgress& Progress)
-{
-    TFluidLogCapture Log;
-    // FluidSynth opens its file by name; this one reaches the open file.
-    TFluidFileRenderer Renderer(Job.FileType, Settings.SampleRate, "/proc/self/fd/" + std::to_string(Fd), Log);
-    fluid_synth_t* Synth = Renderer.Synth();
-    if (fluid_synth_sfload(Synth, Job.SoundFont.c_str(), 1) == FLUID_FAILED)
-        throw Exception("Cannot load the SoundFont \"" + Job.SoundFont.string() + "\": the file is damaged or incomplete.");
-    // The player is deleted before the synthesizer it plays into.
-    TFluidPtr<fluid_player_t> Player(new_fluid_player(Synth));
-    if (!Player || fluid_player_add_mem(Player.get(), Job.Midi.data(), Job.Midi.size()) != FLUID_OK ||
-        fluid_player_play(Player.get()) != FLUID_OK)
-        throw Exception("FluidSynth could not play the MIDI data" + Because(Log.Take()) + ".");
-
-    const std::uint64_t Expected = std::max<std::uint64_t>(SequenceFrames(Sequence, Settings.SampleRate), 1);
-    const std::uint64_t MaxTail = static_cast<std::uint64_t>(MaxReleaseSeconds * Settings.SampleRate);
-    // A report for every 64 periods, about 1.5 seconds of audio at 44100 Hz.
-    const std::uint64_t ReportEvery = 64;
-    std::uint64_t Periods = 0, TailFrames = 0;
-    const auto WritePeriod = [&] {
-        if (!Renderer.ProcessPeriod())
-            ThrowWriteError(Shown, WriteFailureReason(Fd, Log.Take()));
-        if (++Periods % ReportEvery == 0 && Progress &&
-            !Progress(std::min(1.0, double(Periods * TFluidFileRenderer::PeriodFrames) / double(Expected))))
-            throw EAudioStopped("Rendering stopped; \"" + Shown.string() + "\" was not written.");
-    };
-    // The player keeps its status at playing for a while after the end of the track, so its position tells
-    // when the track is over; it loads the MIDI data with the first period.
-    do
-        WritePeriod();
-    while (fluid_player_get_current_tick(Player.get()) < fluid_player_get_total_ticks(Player.get()));
-    for (; fluid_synth_get_active_voice_count(Synth) > 0 && TailFrames < MaxTail; TailFrames += TFluidFileRenderer::PeriodFrames)
-        WritePeriod();
-
-    Player.reset();
-    const std::string Complaint = Renderer.Close(Log);
-    if (!Complaint.empty())
-        ThrowWriteError(Shown, WriteFailureReason(Fd, Complaint));
+    std::vector<std::int16_t> Block(BlockFrames);
+    try {
+        TSndFileWriter Writer(Fd, Job.Format, Job.SampleRate);
+        std::uint64_t Blocks = 0, Written = 0;
+        while (const std::size_t Frames = Next(Block.data(), Block.size())) {
+            Writer.Write(Block.data(), Frames);
+            Written += Frames;
+            if (++Blocks % ReportEveryBlocks == 0 && Progress &&
+                !Progress(std::min(1.0, double(Written) / double(std::max<std::int64_t>(Job.ExpectedFrames, 1)))))
+                throw EAudioStopped("Rendering stopped; \"" + Shown.string() + "\" was not written.");
+        }
+        Writer.Close();
+    } catch (const EAudioStopped&) {
+        throw;
+    } catch (const Exception& Error) {
+        ThrowWriteError(Shown, WriteFailureReason(Fd, Error.what()));
+    }
     if (Progress)
         Progress(1.0);
 }
@@ -196,33 +319,23 @@ bool IsMidiFileName(const fs::path& FileName)
 
 std::vector<std::string> AudioFileExtensions()
 {
-    TFluidLogCapture Log;
-    std::vector<std::string> Extensions;
-    for (const std::string& Type : FluidFileTypes()) {
-        // Sound Designer II keeps part of its data in a second file beside the first, which a safe save cannot
-        // replace along with it.
-        if (Type == "sd2")
-            continue;
-        // Some types take no stereo 16-bit samples, or lack an encoder; trying costs a fraction of a millisecond.
-        try {
-            const TFluidFileRenderer Probe(Type, 44100, "/dev/null", Log);
-        } catch (const Exception&) {
-            continue;
-        }
-        Extensions.push_back(Type);
-        if (Type == OggFileType)
-            Extensions.push_back(OggExtension);
-    }
-    std::sort(Extensions.begin(), Extensions.end());
-    return Extensions;
+    return SndFileExtensions();
 }
 
-std::pair<std::int32_t, std::int32_t> AudioSampleRateRange()
+std::pair<std::int32_t, std::int32_t> AudioSampleRateRange(bool Instrument)
 {
+    if (!Instrument)
+        return {LowestSampleRate, HighestSampleRate};
     double Min, Max;
     FluidSampleRateRange(Min, Max);
     return {std::max(LowestSampleRate, static_cast<std::int32_t>(std::ceil(Min))),
             std::min(HighestSampleRate, static_cast<std::int32_t>(std::floor(Max)))};
+}
+
+const std::vector<std::int32_t>& OpusSampleRates()
+{
+    static const std::vector<std::int32_t> Rates = {8000, 12000, 16000, 24000, 48000};
+    return Rates;
 }
 
 void CheckMorseAudio(const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
@@ -235,7 +348,17 @@ void WriteMorseAudio(int Fd, const fs::path& FileName, const TMorseSequence& Seq
                      const TAudioSettings& Settings, const TAudioProgress& Progress)
 {
     const TAudioJob Job = PrepareAudio(FileName, Sequence, Note, Settings);
-    Render(Job, Sequence, Settings, Fd, FullPath(FileName), Progress);
+    const fs::path Shown = FullPath(FileName);
+    if (Settings.Instrument) {
+        TFluidLogCapture Log;
+        TInstrumentSource Source(Sequence, Note, Settings.Program, Job, Log);
+        WriteAudio(Fd, Shown, Job, Progress,
+                   [&Source](std::int16_t* Out, std::size_t Frames) { return Source.Render(Out, Frames); });
+    } else {
+        TToneGenerator Generator(Sequence, Job.Tone);
+        WriteAudio(Fd, Shown, Job, Progress,
+                   [&Generator](std::int16_t* Out, std::size_t Frames) { return Generator.Render(Out, Frames); });
+    }
 }
 
 void SaveMorseAudio(const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,

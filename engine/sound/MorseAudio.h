@@ -1,4 +1,4 @@
-// Audio files of Morse sequences, rendered offline by FluidSynth: the vossik_audio library, for the command line only.
+// Audio files of Morse sequences, a keyed tone or FluidSynth's General MIDI instrument: the vossik_audio library, for the command line only.
 #pragma once
 
 #include "MorseSequence.h"
@@ -9,10 +9,23 @@
 
 namespace vossik {
 
+// The ranges of the tone's settings.
+inline constexpr double MinToneHz = 100, MaxToneHz = 4000, MinRiseMs = 1, MaxRiseMs = 20, MinVolumeDbfs = -60,
+                        MaxVolumeDbfs = 0;
+// A tone must stay below this share of the sample rate, well clear of the Nyquist frequency.
+inline constexpr double MaxToneShareOfRate = 0.45;
+inline constexpr std::int32_t DefaultSampleRate = 44100, DefaultOpusSampleRate = 48000;
+
 struct TAudioSettings {
-    std::int32_t SampleRate = 44100;
-    // Empty for the system's General MIDI SoundFont.
+    // 0 for the file type's usual rate: 48000 Hz for Opus, 44100 Hz for the others.
+    std::int32_t SampleRate = 0;
+    // The tone: its frequency in Hz (0 for the note's equal-tempered one), rise and fall time, peak level.
+    double ToneHz = 0, RiseMs = 5, VolumeDbfs = -3;
+    // FluidSynth's General MIDI instrument Program from the SoundFont instead of the tone; an empty
+    // SoundFont is the system's General MIDI SoundFont.
+    bool Instrument = false;
     std::filesystem::path SoundFont;
+    std::uint8_t Program = MorseProgram;
 };
 
 // Called now and then during a render with the share of the audio done, from 0 to 1; returning false stops it.
@@ -28,16 +41,21 @@ public:
 // vossik-cli always wrote): a Standard MIDI File, not audio.
 bool IsMidiFileName(const std::filesystem::path& FileName);
 
-// The extensions, in lower case and without the dot, of the audio files that can be written here:
-// what FluidSynth's file renderer offers and can write in stereo, and "ogg" for Ogg Vorbis. Sorted.
+// The extensions, in lower case and without the dot, of the audio files that can be written here: the
+// types libsndfile writes in mono. Sorted.
 std::vector<std::string> AudioFileExtensions();
 
-// The sample rates that can be rendered: 8000 to 192000 Hz as far as FluidSynth goes.
-std::pair<std::int32_t, std::int32_t> AudioSampleRateRange();
+// The sample rates that can be rendered: 8000 to 192000 Hz for the tone; for the instrument as far as
+// FluidSynth goes.
+std::pair<std::int32_t, std::int32_t> AudioSampleRateRange(bool Instrument = false);
+
+// The sample rates Opus files take.
+const std::vector<std::int32_t>& OpusSampleRates();
 
 // Every check SaveMorseAudio makes before it writes, without touching any file: an audio extension (in any
-// letter case), the sample rate, a readable SoundFont, the sequence and key, and for WAV a size that the
-// format can hold. Throws Exception with a finished message.
+// letter case), a sample rate the type and the sound take, the tone's frequency, rise time (no longer than
+// the sequence's shortest tone) and level, or a readable SoundFont, the sequence and key, and for WAV a
+// size that the format can hold. Throws Exception with a finished message.
 void CheckMorseAudio(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
                      const TAudioSettings& Settings);
 
@@ -46,10 +64,11 @@ void CheckMorseAudio(const std::filesystem::path& FileName, const TMorseSequence
 void WriteMorseAudio(int Fd, const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
                      const TAudioSettings& Settings, const TAudioProgress& Progress = {});
 
-// Renders the sequence as SaveMorseMidi would write it, played on Note with program 80, to the audio file
-// whose type the extension names. FluidSynth renders it offline and deterministically; the file ends once the
-// sequence has ended and the last note has died away. The file is replaced only once complete, as
-// SaveMorseMidi replaces its file. Throws Exception (EAudioStopped when Progress returned false).
+// Writes the sequence as mono audio of the type the extension names. By default each note keys a sine at
+// the tone's frequency (see TToneGenerator), exact to the sample; with Settings.Instrument FluidSynth plays
+// the sequence as SaveMorseMidi would write it, on Note with the program, until the last note has died away.
+// Both are deterministic. The file is replaced only once complete, as SaveMorseMidi replaces its file.
+// Throws Exception (EAudioStopped when Progress returned false).
 void SaveMorseAudio(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
                     const TAudioSettings& Settings, const TAudioProgress& Progress = {});
 

@@ -66,8 +66,8 @@ TEST_P(CliRenderStopSignal, KeepsTheOldFileThenEndsByTheSignal)
     for (int Word = 0; Word < 300; ++Word)
         Text += "PARIS ";
     {
-        // Some ten seconds of rendering; it has begun once its staged file is open.
-        TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--sample-rate", "96000", "-o", Target.string(), Text});
+        // Some seconds of rendering on the instrument; it has begun once its staged file is open.
+        TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--instrument", "--sample-rate", "96000", "-o", Target.string(), Text});
         for (int Wait = 0; Wait < 3000 && !Staging(Cli.Pid()); ++Wait)
             std::this_thread::sleep_for(10ms);
         ASSERT_TRUE(Staging(Cli.Pid())) << Cli.Errors();

@@ -186,8 +186,8 @@ const TErrorCase ErrorCases[] = {
     {"FarnsworthInMusicalMode", {"--farnsworth", "10", "--musical", "SOS"}, "", ExitUsage,
      "--musical excludes --farnsworth"},
     // Audio: the file type, the sample rate, the SoundFont, and a WAV file too big for its format.
-    {"UnknownExtension", {"-o", "/no/such/sos.mp3", "SOS"}, "", ExitFailure,
-     "The file type of \"/no/such/sos.mp3\" is not known from its extension. Supported: .mid, .musicxml, .mxl, " +
+    {"UnknownExtension", {"-o", "/no/such/sos.mp4", "SOS"}, "", ExitFailure,
+     "The file type of \"/no/such/sos.mp4\" is not known from its extension. Supported: .mid, .musicxml, .mxl, " +
          [] {
              std::string Types;
              for (const std::string& Type : AudioFileExtensions())
@@ -197,7 +197,39 @@ const TErrorCase ErrorCases[] = {
     {"SampleRateNotANumber", {"--sample-rate", "44.1k", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
      "--sample-rate: Give a whole number, such as 48000."},
     {"SampleRateOutOfRange", {"--sample-rate", "7999", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
-     "The sample rate must be between 8000 and 96000 Hz."},
+     "The sample rate must be between 8000 and 192000 Hz."},
+    {"InstrumentSampleRateOutOfRange", {"--instrument", "--sample-rate", "96001", "-o", "/no/such/sos.wav", "SOS"}, "",
+     ExitFailure, "The sample rate must be between 8000 and 96000 Hz for the instrument."},
+    {"OpusSampleRate", {"--sample-rate", "44100", "-o", "/no/such/sos.opus", "SOS"}, "", ExitFailure,
+     "Opus files take a sample rate of 8000, 12000, 16000, 24000 or 48000 Hz, not 44100."},
+    {"Mp3SampleRate", {"--sample-rate", "96000", "-o", "/no/such/sos.mp3", "SOS"}, "", ExitFailure,
+     "Cannot write \"sos.mp3\" at 96000 Hz (MPEG-1/2/2.5 only supports sample rates of 8000, 11025, 12000, 16000, "
+     "22050, 24000, 32000, 44100, and 48000)."},
+    // The keyed tone's settings, and the instrument that replaces it.
+    {"ToneNotANumber", {"--tone", "high", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
+     "--tone: Give a frequency in Hz, such as 700."},
+    {"ToneOutOfRange", {"--tone", "4000.5", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
+     "The tone must be between 100 and 4000 Hz."},
+    {"ToneAboveTheSampleRate", {"--tone", "4000", "--sample-rate", "8000", "-o", "/no/such/sos.wav", "SOS"}, "",
+     ExitFailure, "A tone of 4000 Hz needs a sample rate above 8888 Hz; choose a higher sample rate or a lower tone."},
+    {"NoteAboveTheSampleRate", {"--note", "C8", "--sample-rate", "8000", "-o", "/no/such/sos.wav", "SOS"}, "",
+     ExitFailure, "A tone of 4186 Hz needs a sample rate above 9302 Hz; choose a higher sample rate or a lower tone."},
+    {"RiseOutOfRange", {"--rise", "0.5", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
+     "The rise time must be between 1 and 20 ms."},
+    {"RiseTooLong", {"--wpm", "60", "--rise", "20.5", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
+     "The rise time must be between 1 and 20 ms."},
+    {"VolumeOutOfRange", {"--volume", "1", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
+     "The volume must be between -60 and 0 dBFS."},
+    {"ToneWithInstrument", {"--tone", "700", "--instrument", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
+     "--tone sets the keyed tone, which --instrument and --soundfont replace; choose one."},
+    {"VolumeWithSoundFont", {"--volume=-6", "--soundfont", "/no/such/gm.sf2", "-o", "/no/such/sos.wav", "SOS"}, "",
+     ExitUsage, "--volume sets the keyed tone, which --instrument and --soundfont replace; choose one."},
+    {"RiseWithoutAudio", {"--rise", "3", "-o", "/no/such/sos.mid", "SOS"}, "", ExitUsage,
+     "--rise is for audio files; give -o an audio file name, such as sos.flac."},
+    {"ProgramOutOfRange", {"--program", "128", "-o", "/no/such/sos.mid", "SOS"}, "", ExitFailure,
+     "The program must be a General MIDI program from 0 to 127."},
+    {"ProgramForTheTone", {"--program", "5", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
+     "--program chooses the instrument of MIDI files and of --instrument audio; give -o such a file, such as sos.mid."},
     {"SampleRateWithoutAudio", {"--sample-rate", "48000", "-o", "/no/such/sos.mid", "SOS"}, "", ExitUsage,
      "--sample-rate is for audio files; give -o an audio file name, such as sos.flac."},
     {"SoundFontWithoutAudio", {"--soundfont", "/no/such/gm.sf2", "SOS"}, "", ExitUsage,
@@ -205,8 +237,8 @@ const TErrorCase ErrorCases[] = {
     {"MissingSoundFont", {"--soundfont", "/no/such/gm.sf2", "-o", "/no/such/sos.flac", "SOS"}, "", ExitFailure,
      "Cannot read the SoundFont \"/no/such/gm.sf2\". No such file or directory. The Debian packages "
      "timgm6mb-soundfont and fluid-soundfont-gm provide a General MIDI SoundFont."},
-    // Over three hours at 96 kHz: refused before a render could start.
-    {"WavTooBig", {"--wpm", "5", "--sample-rate", "96000", "-o", "/no/such/big.wav", [] {
+    // Over three hours at 192 kHz: refused before a render could start.
+    {"WavTooBig", {"--wpm", "5", "--sample-rate", "192000", "-o", "/no/such/big.wav", [] {
                        std::string Text;
                        for (int Word = 0; Word < 1000; ++Word)
                            Text += "PARIS ";
@@ -347,10 +379,11 @@ TEST(Cli, HelpAndVersionGoToStandardOutput)
     const TRun Help = RunCommand({"--help"}, "", {.Columns = 1000});
     EXPECT_EQ(Help.Status, ExitOk);
     EXPECT_NE(Help.Out.find("Usage: vossik-cli [OPTIONS] [TEXT]"), std::string::npos) << Help.Out;
-    // The audio types and sample rates are FluidSynth's, asked for the help.
+    // The audio types are libsndfile's and the instrument's sample rates FluidSynth's, asked for the help.
     EXPECT_THAT(Help.Out, ::testing::HasSubstr(".mid (or none) for a Standard MIDI File, .musicxml or .mxl (compressed) for "
                                                "sheet music in Musical mode, or audio: .aiff, "));
-    EXPECT_THAT(Help.Out, ::testing::HasSubstr("Sample rate of audio files in Hz, 8000..96000 (default 44100)"));
+    EXPECT_THAT(Help.Out, ::testing::HasSubstr("Sample rate of audio files in Hz, 8000..192000, with --instrument 8000..96000 "
+                                               "(default 44100; .opus takes 8000, 12000, 16000, 24000, 48000, default 48000)"));
     EXPECT_THAT(Help.Out, ::testing::HasSubstr("\nExamples:\n  vossik-cli -o sos.mid -o sos.flac SOS "));
     EXPECT_EQ(Help.Err, "");
 
@@ -393,7 +426,8 @@ TEST_F(CliFileTest, FailedRunsWriteNoFile)
     const std::vector<std::vector<std::string>> Runs = {
         {"--musical", "--bpm", "301", "SOS"}, {"   "}, {"+++"}, {"\xFF"}, {"--note", "Q", "SOS"}, {"--bogus", "SOS"},
         {"--wpm", "4", "SOS"}, {"--farnsworth", "19", "SOS"}, {"--sample-rate", "200000", "SOS"},
-        {"--soundfont", Old.string(), "SOS"}, {"-o", (Dir / "new.mp3").string(), "SOS"},
+        {"--soundfont", Old.string(), "SOS"}, {"-o", (Dir / "new.mp4").string(), "SOS"},
+        {"--rise", "30", "SOS"},
         {"-o", (Dir / "new.midi").string(), "SOS"}, {"--decode", "..."}, {"-o", (Dir / "new.musicxml").string(), "SOS"},
         {"--musical", "-o", (Dir / "new.mxl").string(), "-o", (Dir / "new.mp4").string(), "SOS"},
     };
@@ -479,7 +513,7 @@ TEST_F(CliFileTest, SeveralOutputsAreAllCheckedThenAllWritten)
         const SF_INFO Info = AudioInfo(Path);
         EXPECT_EQ(Info.format & SF_FORMAT_TYPEMASK, Type) << Path;
         EXPECT_EQ(Info.samplerate, 22050) << Path;
-        EXPECT_EQ(Info.channels, 2) << Path;
+        EXPECT_EQ(Info.channels, 1) << Path;
         EXPECT_GT(Info.frames, 22050) << Path; // SOS lasts 1.2 s
     }
 

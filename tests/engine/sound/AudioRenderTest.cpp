@@ -1,4 +1,5 @@
-// Tests of audio files: tones, silence and length read back with libsndfile, repeatable renders, and checks that write nothing.
+// Tests of audio files played on FluidSynth's instrument: tones, silence and length read back with libsndfile,
+// repeatable renders, and checks that write nothing.
 #include "MorseAudio.h"
 #include "MorseEngine.h"
 #include "ScratchFolderTest.h"
@@ -96,6 +97,11 @@ TMorseSequence SlowSequence()
 // Each test gets a fresh folder, so "nothing else was left behind" can be checked by listing it.
 class AudioTest : public testing::TScratchFolderTest {
 protected:
+    void SetUp() override
+    {
+        TScratchFolderTest::SetUp();
+        Settings.Instrument = true;
+    }
     TAudioSettings Settings;
 };
 
@@ -108,9 +114,9 @@ TEST_P(AudioFormatTest, TonesSoundWhereTheSequencePutsThemWithSilenceBetween)
     const fs::path Target = Dir / (std::string("sos.") + GetParam());
     SaveMorseAudio(Target, Sequence, 77, Settings);
     const TAudio Audio = ReadAudio(Target);
-    const int Rate = Settings.SampleRate;
+    const int Rate = DefaultSampleRate;
     EXPECT_EQ(Audio.Info.samplerate, Rate);
-    EXPECT_EQ(Audio.Info.channels, 2);
+    EXPECT_EQ(Audio.Info.channels, 1);
     EXPECT_EQ(Listing(), std::set<std::string>{Target.filename().string()});
 
     const auto Stretches = LoudStretches(Audio);
@@ -151,8 +157,8 @@ TEST_F(AudioTest, ReleaseTailIsKeptAndTheFileEndsSoonAfter)
     std::int64_t LastSound = Audio.Frames() - 1;
     while (LastSound > 0 && Audio.Peak(LastSound, LastSound + 1) == 0)
         --LastSound;
-    EXPECT_GT(LastSound, FrameOf(Sequence.TotalTicks, Sequence, Settings.SampleRate));
-    EXPECT_LE(Audio.Frames() - LastSound, Settings.SampleRate / 10);
+    EXPECT_GT(LastSound, FrameOf(Sequence.TotalTicks, Sequence, DefaultSampleRate));
+    EXPECT_LE(Audio.Frames() - LastSound, DefaultSampleRate / 10);
 }
 
 // libsndfile turns FluidSynth's float samples into 16 bits for FLAC with another scale than for WAV.
@@ -178,18 +184,18 @@ TEST_F(AudioTest, OggExtensionInAnyCaseGivesOggVorbis)
     SaveMorseAudio(Dir / "e.OGG", Sequence, 77, Settings);
     const TAudio Audio = ReadAudio(Dir / "e.OGG");
     EXPECT_EQ(Audio.Info.format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-    EXPECT_GT(Audio.Frames(), FrameOf(Sequence.TotalTicks, Sequence, Settings.SampleRate));
+    EXPECT_GT(Audio.Frames(), FrameOf(Sequence.TotalTicks, Sequence, DefaultSampleRate));
     EXPECT_GT(Audio.Peak(0, Audio.Frames()), 1000);
 }
 
-TEST_F(AudioTest, FormatsComeFromFluidSynthAndMidiFilesAreKnownByName)
+TEST_F(AudioTest, FormatsComeFromLibsndfileAndMidiFilesAreKnownByName)
 {
     const std::vector<std::string> Extensions = AudioFileExtensions();
     EXPECT_TRUE(std::is_sorted(Extensions.begin(), Extensions.end()));
-    for (const char* Expected : {"wav", "flac", "ogg", "oga", "aiff"})
+    for (const char* Expected : {"wav", "flac", "ogg", "oga", "opus", "mp3", "aiff"})
         EXPECT_NE(std::find(Extensions.begin(), Extensions.end(), Expected), Extensions.end()) << Expected;
-    // "auto" is no type, and Sound Designer II files come with a second file beside them.
-    for (const char* Absent : {"auto", "sd2", "mid"})
+    // Sound Designer II files come with a second file beside them; .mpc is read as Musepack.
+    for (const char* Absent : {"sd2", "mpc", "mid", "m1a"})
         EXPECT_EQ(std::find(Extensions.begin(), Extensions.end(), Absent), Extensions.end()) << Absent;
 
     EXPECT_TRUE(IsMidiFileName("sos.mid"));
@@ -254,12 +260,12 @@ TEST_F(AudioTest, RejectedRendersWriteNothing)
 {
     WriteText(Dir / "old", "previous");
     WriteText(Dir / "text.sf2", "not a SoundFont");
-    const auto [MinRate, MaxRate] = AudioSampleRateRange();
+    const auto [MinRate, MaxRate] = AudioSampleRateRange(true);
     ASSERT_EQ(MinRate, 8000);
     ASSERT_GE(MaxRate, 48000);
     ASSERT_LE(MaxRate, 192000);
     const std::string RateMessage =
-        "The sample rate must be between 8000 and " + std::to_string(MaxRate) + " Hz.";
+        "The sample rate must be between 8000 and " + std::to_string(MaxRate) + " Hz for the instrument.";
 
     TMorseSequence Long; // 5 WPM for the longest interval a MIDI file holds: about 12 days of silence
     Long.TotalTicks = 0x0FFFFFFF;
@@ -288,7 +294,7 @@ TEST_F(AudioTest, RejectedRendersWriteNothing)
         {"NotASoundFont", "sos.wav", Sos, 44100, "text.sf2", 77, "The file \"DIR/text.sf2\" is not a SoundFont."},
         {"FolderAsSoundFont", "sos.wav", Sos, 44100, ".", 77, "The file \"DIR/\" is not a SoundFont."},
         {"KeyOutOfRange", "sos.wav", Sos, 44100, {}, 128, "MIDI note must be between 0 and 127."},
-        {"WavTooBig", "long.WAV", Long, 44100, {}, 77, "The audio would take 165.4 GiB, more than a WAV file can hold (4 GiB). Save it as FLAC instead."},
+        {"WavTooBig", "long.WAV", Long, 44100, {}, 77, "The audio would take 82.7 GiB, more than a WAV file can hold (4 GiB). Save it as FLAC instead."},
     };
     const auto Expand = [&](std::string Text) {
         for (std::size_t At; (At = Text.find("DIR")) != std::string::npos;)
@@ -297,6 +303,7 @@ TEST_F(AudioTest, RejectedRendersWriteNothing)
     };
     for (const TCase& Case : Cases) {
         TAudioSettings Chosen;
+        Chosen.Instrument = true;
         Chosen.SampleRate = Case.SampleRate;
         if (!Case.SoundFont.empty())
             Chosen.SoundFont = Dir / Case.SoundFont;
