@@ -1,9 +1,10 @@
-// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files, MIDI outputs and the built-in synthesizer, the player and stop signals.
+// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files, MIDI outputs and the keyed tone, the built-in synthesizer, the player and stop signals.
 #pragma once
 
 #include "BuiltinSynthOutput.h"
 #include "EngineError.h"
 #include "FileError.h"
+#include "KeyedTone.h"
 #include "MidiFileWriter.h"
 #include "MidiOutput.h"
 #include "MidiOutputChoice.h"
