@@ -5,6 +5,7 @@
 #include "EngineError.h"
 #include "FileError.h"
 #include "KeyedTone.h"
+#include "KeyedToneOutput.h"
 #include "MidiFileWriter.h"
 #include "MidiOutput.h"
 #include "MidiOutputChoice.h"

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
   midicsv jackd1 xvfb xauth bsdutils diffutils
+  pulseaudio pulseaudio-utils libasound2-plugins morse2ascii stress-ng
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db imagemagick xdotool libx11-dev
 )
 
