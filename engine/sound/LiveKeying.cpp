@@ -59,10 +59,14 @@ bool TLiveKeying::Silent() const
 void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs)
 {
     const double NsPerFrame = 1e9 / FSettings.SampleRate;
-    const auto DueNs = NowNs - static_cast<std::int64_t>(std::llround(static_cast<double>(FFrame) * NsPerFrame));
-    if (!FStarted || DueNs < FStartNs)
-        FStartNs = DueNs;
+    const auto FramesNs = [&](std::int64_t Count) { return static_cast<std::int64_t>(std::llround(static_cast<double>(Count) * NsPerFrame)); };
+    if (!FStarted)
+        FStartNs = NowNs;
     FStarted = true;
+    // A key event sent right after this callback must still fall after this buffer. While the
+    // driver and the server fill their buffers, callbacks come early; once the latency no longer
+    // covers that, the stream's start moves back, by no more than needed.
+    FStartNs = std::min(FStartNs, NowNs - FramesNs(FFrame + static_cast<std::int64_t>(Frames) - FLatencyFrames));
 
     std::size_t Done = 0, Rendered = 0;
     while (const std::optional<TKeyEvent> Event = FRing.Peek()) {

@@ -16,11 +16,12 @@ std::int64_t MonotonicNs();
 
 // One keyed tone per MIDI key, driven from two threads: the one that sends notes pushes key
 // events with the time they were sent, the audio thread renders the stream and keys each tone
-// at the frame that time maps to. The map is the stream's own clock: frame F is due at Start +
-// F / SampleRate, where Start is the earliest that any callback has come so far (the audio
-// thread is sometimes late, never early), and an event sounds LatencyFrames after its due
-// frame. So every element and gap keeps its length to the sample while the latency stays
-// constant. Rendering allocates nothing and takes no lock.
+// at the frame that time maps to. The map is the stream's own clock: an event at time T sounds
+// at frame (T - Start) * SampleRate + LatencyFrames, Start being the first callback's time. A
+// sound server plays frames at a steady rate, so every element and gap keeps its length to the
+// sample. Late callbacks change nothing; when callbacks come so early (the buffers behind the
+// driver filling up) that an event could miss its frame, Start moves back just enough, which
+// lengthens the latency once. Rendering allocates nothing and takes no lock.
 class TLiveKeying {
 public:
     TLiveKeying(const TToneSettings& Settings, std::int64_t LatencyFrames);
