@@ -15,6 +15,7 @@ inline constexpr const char* FluidSynthFileName = "libfluidsynth.so.3";
 #define VOSSIK_FLUIDSYNTH_FUNCTIONS(F)                                                                                 \
     F(fluid_set_log_function)                                                                                          \
     F(new_fluid_settings) F(delete_fluid_settings) F(fluid_settings_setstr) F(fluid_settings_setnum)                  \
+    F(fluid_settings_setint)                                                                                           \
     F(new_fluid_synth) F(delete_fluid_synth) F(fluid_synth_sfload)                                                     \
     F(fluid_synth_noteon) F(fluid_synth_noteoff) F(fluid_synth_cc) F(fluid_synth_program_change)                       \
     F(fluid_synth_all_notes_off)                                                                                       \

@@ -13,9 +13,12 @@ namespace {
 
 // The rate most sound servers and devices run at, so nothing resamples the tone.
 constexpr std::int32_t StreamRate = 48000;
-// From the time a note is sent to the frame it sounds at: more than the longest the audio
-// thread waits between two callbacks, so no event is found after its frame has gone.
-constexpr std::int64_t LatencyFrames = StreamRate * 15 / 1000;
+// Periods of 256 frames (5.3 ms), four to the driver's buffer: small enough to key on time,
+// large enough that a busy machine does not break the stream.
+constexpr int PeriodFrames = 256, Periods = 4;
+// From the time a note is sent to the frame it sounds at: more than the driver's buffer, which
+// callbacks run ahead of the sound by, so no event is found after its frame has gone.
+constexpr std::int64_t LatencyFrames = StreamRate * 30 / 1000;
 // How long Close waits at most for the last ramp to be rendered, and then for it to leave
 // the driver's and the server's buffers before the stream goes.
 constexpr auto RampRenderLimit = std::chrono::milliseconds(200);
@@ -48,6 +51,8 @@ public:
         if (!FAudioDriver.empty())
             Fluid().fluid_settings_setstr(FSettings.get(), "audio.driver", FAudioDriver.c_str());
         Fluid().fluid_settings_setnum(FSettings.get(), "synth.sample-rate", StreamRate);
+        Fluid().fluid_settings_setint(FSettings.get(), "audio.period-size", PeriodFrames);
+        Fluid().fluid_settings_setint(FSettings.get(), "audio.periods", Periods);
         TToneSettings Tone;
         Tone.SampleRate = StreamRate;
         FKeying = std::make_unique<TLiveKeying>(Tone, LatencyFrames);
