@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,10 @@ void MeasureEdges(const TPulseServer& Server, const char* Label, const std::stri
         return;
     }
     std::vector<double> Lateness = EdgeErrors(Found, Expected), Magnitude;
+    // With VOSSIK_BENCH_EDGES set, every edge's place and lateness goes to standard error.
+    if (std::getenv("VOSSIK_BENCH_EDGES"))
+        for (std::size_t I = 0; I < Found.size(); ++I)
+            std::fprintf(stderr, "%s %zu %.3f %+.3f\n", Label, I, Expected[I], Lateness[I]);
     for (const double Error : Lateness)
         Magnitude.push_back(std::abs(Error));
     std::printf("%-28s %4zu edges  lateness ms: median %+.3f  p1 %+.3f  p99 %+.3f  max %+.3f  |p99| %.3f\n", Label, Found.size(),
