@@ -18,13 +18,9 @@ public:
     {
         if (const TFluidSynthLoad& Load = FluidSynth(); !Load.Library)
             return Fail(meSynth, Load.Error);
-        KeepFluidErrors();
-        FSettings.reset(Fluid().new_fluid_settings());
+        FSettings = NewAudioSettings(FAudioDriver);
         if (!FSettings)
             return Failed(meSynth, "The built-in synthesizer could not start");
-        // An unknown driver is only found out when the audio output is created below.
-        if (!FAudioDriver.empty())
-            Fluid().fluid_settings_setstr(FSettings.get(), "audio.driver", FAudioDriver.c_str());
         if (!FAudioFile.empty())
             Fluid().fluid_settings_setstr(FSettings.get(), "audio.file.name", FAudioFile.c_str());
         FSynth.reset(Fluid().new_fluid_synth(FSettings.get()));
@@ -84,7 +80,7 @@ private:
 
     std::string FAudioDriver;
     std::filesystem::path FAudioFile;
-    std::unique_ptr<fluid_settings_t, TFluidDeleter> FSettings;
+    TFluidSettings FSettings;
     std::unique_ptr<fluid_synth_t, TFluidDeleter> FSynth;
     std::unique_ptr<fluid_audio_driver_t, TFluidDeleter> FDriver;
 };

@@ -78,4 +78,13 @@ std::string FluidErrorDetail()
     return " (" + LastFluidError.substr(0, LastFluidError.find_last_not_of('.') + 1) + ")";
 }
 
+TFluidSettings NewAudioSettings(const std::string& AudioDriver)
+{
+    KeepFluidErrors();
+    TFluidSettings Settings(Fluid().new_fluid_settings());
+    if (Settings && !AudioDriver.empty())
+        Fluid().fluid_settings_setstr(Settings.get(), "audio.driver", AudioDriver.c_str());
+    return Settings;
+}
+
 } // namespace vossik

@@ -3,6 +3,7 @@
 
 #include <fluidsynth.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -57,5 +58,12 @@ struct TFluidDeleter {
     void operator()(fluid_synth_t* Synth) const { Fluid().delete_fluid_synth(Synth); }
     void operator()(fluid_audio_driver_t* Driver) const { Fluid().delete_fluid_audio_driver(Driver); }
 };
+
+using TFluidSettings = std::unique_ptr<fluid_settings_t, TFluidDeleter>;
+
+// Settings for an audio output through AudioDriver (FluidSynth's default when empty), with
+// FluidSynth's errors kept from here on; null when FluidSynth could not make them. An unknown
+// driver is only found out when the audio output is created.
+TFluidSettings NewAudioSettings(const std::string& AudioDriver);
 
 } // namespace vossik

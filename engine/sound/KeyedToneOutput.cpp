@@ -43,13 +43,9 @@ public:
     {
         if (const TFluidSynthLoad& Load = FluidSynth(); !Load.Library)
             return Fail(meSynth, Load.Error);
-        KeepFluidErrors();
-        FSettings.reset(Fluid().new_fluid_settings());
+        FSettings = NewAudioSettings(FAudioDriver);
         if (!FSettings)
             return Failed("The built-in output could not start");
-        // An unknown driver is only found out when the audio output is created below.
-        if (!FAudioDriver.empty())
-            Fluid().fluid_settings_setstr(FSettings.get(), "audio.driver", FAudioDriver.c_str());
         Fluid().fluid_settings_setnum(FSettings.get(), "synth.sample-rate", StreamRate);
         Fluid().fluid_settings_setint(FSettings.get(), "audio.period-size", PeriodFrames);
         Fluid().fluid_settings_setint(FSettings.get(), "audio.periods", Periods);
@@ -117,7 +113,7 @@ private:
     }
 
     std::string FAudioDriver;
-    std::unique_ptr<fluid_settings_t, TFluidDeleter> FSettings;
+    TFluidSettings FSettings;
     std::unique_ptr<TLiveKeying> FKeying;
     std::unique_ptr<fluid_audio_driver_t, TFluidDeleter> FDriver;
 };
