@@ -4,6 +4,7 @@
 #include "FluidSynthLibrary.h"
 #include "LiveKeying.h"
 #include "MidiOutputBackends.h"
+#include "RealTimeClass.h"
 
 #include <cstring>
 #include <thread>
@@ -15,10 +16,10 @@ namespace {
 constexpr std::int32_t StreamRate = 48000;
 // Periods of 256 frames (5.3 ms), four to the driver's buffer: small enough to key on time,
 // large enough that a busy machine does not break the stream.
-constexpr int PeriodFrames = 256, Periods = 4;
+constexpr int PeriodFrames = 256, Periods = 8;
 // From the time a note is sent to the frame it sounds at: more than the driver's buffer, which
 // callbacks run ahead of the sound by, so no event is found after its frame has gone.
-constexpr std::int64_t LatencyFrames = StreamRate * 30 / 1000;
+constexpr std::int64_t LatencyFrames = StreamRate * 60 / 1000;
 // How long Close waits at most for the last ramp to be rendered, and then for it to leave
 // the driver's and the server's buffers before the stream goes.
 constexpr auto RampRenderLimit = std::chrono::milliseconds(200);
@@ -53,8 +54,13 @@ public:
         Tone.SampleRate = StreamRate;
         FKeying = std::make_unique<TLiveKeying>(Tone, LatencyFrames);
         // FluidSynth runs the callback on its audio thread, in the real-time class where the
-        // system allows it (its setting audio.realtime-prio).
-        FDriver.reset(Fluid().new_fluid_audio_driver2(FSettings.get(), RenderCallback, FKeying.get()));
+        // system allows it (its setting audio.realtime-prio). The threads a sound server's client
+        // library starts to carry the stream inherit the class from this one while the driver
+        // starts, so that a busy machine cannot starve them and break the sound.
+        {
+            const TRealTimeClass Inherited;
+            FDriver.reset(Fluid().new_fluid_audio_driver2(FSettings.get(), RenderCallback, FKeying.get()));
+        }
         if (!FDriver)
             return Failed("The built-in output could not play through the audio output");
         return 0;
