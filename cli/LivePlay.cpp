@@ -82,7 +82,7 @@ void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options)
     App.add_flag("--play", Options.Play, "Play the code live and write it along as it sounds; Ctrl+C stops");
     App.add_flag_callback("--loop", [&Options] { Options.Play = Options.Loop = true; }, "Play and repeat until Ctrl+C");
     App.add_option("--midi-output", Options.Output,
-                   "Play on the MIDI output whose name contains NAME, or on 'builtin'; 'list' lists the outputs")
+                   "Play on the MIDI output whose name contains NAME, on 'builtin' (the keyed tone) or 'gm' (the General MIDI instrument); 'list' lists the outputs")
         ->option_text("NAME")
         ->each([&Options](const std::string&) { Options.Play = true; });
 }

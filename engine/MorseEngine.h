@@ -1,4 +1,4 @@
-// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files and sheet music, safe file writing, the keyed tone, MIDI outputs and the built-in synthesizer, the player and stop signals.
+// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files and sheet music, safe file writing, the keyed tone, MIDI outputs (the keyed tone live, the built-in synthesizer), the player and stop signals.
 #pragma once
 
 #include "BuiltinSynthOutput.h"
@@ -6,13 +6,14 @@
 #include "FileError.h"
 #include "FileTransaction.h"
 #include "KeyedTone.h"
+#include "KeyedToneOutput.h"
 #include "MidiFileWriter.h"
 #include "MidiOutput.h"
 #include "MidiOutputChoice.h"
 #include "MorseDecoder.h"
 #include "MorsePlayer.h"
-#include "MusicXmlWriter.h"
 #include "MorseSequence.h"
 #include "MorseSpeed.h"
+#include "MusicXmlWriter.h"
 #include "StopSignals.h"
 #include "UncodedCharacters.h"

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
   midicsv morse2ascii unzip musescore3 lilypond jackd1 xvfb xauth bsdutils diffutils
+  pulseaudio pulseaudio-utils libasound2-plugins stress-ng
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db imagemagick xdotool libx11-dev
 )
 

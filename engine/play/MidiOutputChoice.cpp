@@ -2,6 +2,7 @@
 #include "MidiOutputChoice.h"
 
 #include "BuiltinSynthOutput.h"
+#include "KeyedToneOutput.h"
 #include "MidiOutputBackends.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace vossik {
 namespace {
 
 const char* const BuiltinName = "builtin";
+const char* const GeneralMidiName = "gm";
 
 std::string Lowered(std::string_view Text)
 {
@@ -57,6 +59,8 @@ public:
         std::unique_ptr<TMidiOutput> Output;
         bool Fallback = false;
         if (Wanted == BuiltinName) {
+            Output = CreateKeyedToneOutput();
+        } else if (Wanted == GeneralMidiName) {
             Output = CreateBuiltinSynthOutput();
         } else {
             const auto Ports = ListMidiPorts();
@@ -66,7 +70,7 @@ public:
             if (Port != Ports.end()) {
                 Output = CreateMidiPortOutput(*Port);
             } else if (Wanted.empty()) {
-                Output = CreateBuiltinSynthOutput();
+                Output = CreateKeyedToneOutput();
                 Fallback = true;
             } else {
                 return Fail(meNoMatchingOutput, NoMatchingOutputText(Name, FromEnvironment));
@@ -76,7 +80,7 @@ public:
         if (const std::uint32_t Code = Output->Open()) {
             std::string Reason = Output->DescribeError(Code).value_or("MIDI error " + std::to_string(Code));
             if (Fallback)
-                return Fail(meNoOutput, "No MIDI port was found, and the built-in synthesizer failed: " + Reason);
+                return Fail(meNoOutput, "No MIDI port was found, and the built-in output failed: " + Reason);
             return Fail(Code, std::move(Reason));
         }
         FOutput = std::move(Output);
@@ -123,9 +127,11 @@ std::vector<std::string> ListMidiOutputs()
     std::vector<std::string> Names;
     for (auto& Port : ListMidiPorts())
         Names.push_back(std::move(Port.Name));
+    Names.push_back(BuiltinName);
+    // The General MIDI instrument needs its SoundFont; the tone needs nothing more.
     std::error_code Ignored;
     if (std::filesystem::exists(BuiltinSoundFontPath, Ignored))
-        Names.push_back(BuiltinName);
+        Names.push_back(GeneralMidiName);
     return Names;
 }
 

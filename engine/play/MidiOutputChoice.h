@@ -1,4 +1,4 @@
-// The MIDI output a player uses: the one a user names, else the first MIDI port, else the built-in synthesizer.
+// The MIDI output a player uses: the one a user names, else the first MIDI port, else the built-in output.
 #pragma once
 
 #include "MidiOutput.h"
@@ -10,12 +10,13 @@
 
 namespace vossik {
 
-// The output named by Name ("builtin", or part of a port's name); an empty name picks the
-// default: VOSSIK_MIDI_OUTPUT when set, else the first MIDI port that is not a pass-through
-// port, else the built-in synthesizer. The choice is made when the output is opened.
+// The output named by Name ("builtin" for the keyed tone, "gm" for the General MIDI instrument
+// of the built-in synthesizer, or part of a port's name); an empty name picks the default:
+// VOSSIK_MIDI_OUTPUT when set, else the first MIDI port that is not a pass-through port, else
+// the built-in output. The choice is made when the output is opened.
 std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name = {});
 
-// The names of the outputs that can be opened now, the built-in synthesizer included.
+// The names of the outputs that can be opened now, the built-in ones included.
 std::vector<std::string> ListMidiOutputs();
 
 } // namespace vossik

@@ -3,43 +3,8 @@
 #include "BuiltinSynthOutput.h"
 #include "MidiOutputBackends.h"
 
-#include <mutex>
-
 namespace vossik {
 namespace {
-
-// FluidSynth logs process-wide. Its errors are kept per thread, so Open can put the reason
-// into its own message; warnings and chatter would only clutter the terminal.
-thread_local std::string LastFluidError;
-
-void KeepFluidError(int, const char* Message, void*)
-{
-    LastFluidError = Message;
-}
-
-// FluidSynth's functions, once Open has found the library loaded.
-const TFluidSynthLibrary& Fluid()
-{
-    return *FluidSynth().Library;
-}
-
-void RouteFluidLog()
-{
-    static std::once_flag Once;
-    std::call_once(Once, [] {
-        Fluid().fluid_set_log_function(FLUID_PANIC, KeepFluidError, nullptr);
-        Fluid().fluid_set_log_function(FLUID_ERR, KeepFluidError, nullptr);
-        Fluid().fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        Fluid().fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        Fluid().fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-    });
-}
-
-struct TFluidDeleter {
-    void operator()(fluid_settings_t* Settings) const { Fluid().delete_fluid_settings(Settings); }
-    void operator()(fluid_synth_t* Synth) const { Fluid().delete_fluid_synth(Synth); }
-    void operator()(fluid_audio_driver_t* Driver) const { Fluid().delete_fluid_audio_driver(Driver); }
-};
 
 class TBuiltinSynthOutput : public TDescribedMidiOutput {
 public:
@@ -53,14 +18,9 @@ public:
     {
         if (const TFluidSynthLoad& Load = FluidSynth(); !Load.Library)
             return Fail(meSynth, Load.Error);
-        RouteFluidLog();
-        LastFluidError.clear();
-        FSettings.reset(Fluid().new_fluid_settings());
+        FSettings = NewAudioSettings(FAudioDriver);
         if (!FSettings)
             return Failed(meSynth, "The built-in synthesizer could not start");
-        // An unknown driver is only found out when the audio output is created below.
-        if (!FAudioDriver.empty())
-            Fluid().fluid_settings_setstr(FSettings.get(), "audio.driver", FAudioDriver.c_str());
         if (!FAudioFile.empty())
             Fluid().fluid_settings_setstr(FSettings.get(), "audio.file.name", FAudioFile.c_str());
         FSynth.reset(Fluid().new_fluid_synth(FSettings.get()));
@@ -113,15 +73,14 @@ private:
     // Releases what was set up and keeps "Reason (FluidSynth's error). Advice" as the code's text.
     std::uint32_t Failed(std::uint32_t Code, std::string Reason, const std::string& Advice = {})
     {
-        if (!LastFluidError.empty())
-            Reason += " (" + LastFluidError.substr(0, LastFluidError.find_last_not_of('.') + 1) + ")";
+        Reason += FluidErrorDetail();
         Close();
         return Fail(Code, Reason + "." + (Advice.empty() ? "" : " " + Advice));
     }
 
     std::string FAudioDriver;
     std::filesystem::path FAudioFile;
-    std::unique_ptr<fluid_settings_t, TFluidDeleter> FSettings;
+    TFluidSettings FSettings;
     std::unique_ptr<fluid_synth_t, TFluidDeleter> FSynth;
     std::unique_ptr<fluid_audio_driver_t, TFluidDeleter> FDriver;
 };

@@ -3,6 +3,7 @@
 
 #include <fluidsynth.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,11 +15,12 @@ inline constexpr const char* FluidSynthFileName = "libfluidsynth.so.3";
 // The FluidSynth functions the built-in synthesizer calls.
 #define VOSSIK_FLUIDSYNTH_FUNCTIONS(F)                                                                                 \
     F(fluid_set_log_function)                                                                                          \
-    F(new_fluid_settings) F(delete_fluid_settings) F(fluid_settings_setstr)                                           \
+    F(new_fluid_settings) F(delete_fluid_settings) F(fluid_settings_setstr) F(fluid_settings_setnum)                  \
+    F(fluid_settings_setint)                                                                                           \
     F(new_fluid_synth) F(delete_fluid_synth) F(fluid_synth_sfload)                                                     \
     F(fluid_synth_noteon) F(fluid_synth_noteoff) F(fluid_synth_cc) F(fluid_synth_program_change)                       \
     F(fluid_synth_all_notes_off)                                                                                       \
-    F(new_fluid_audio_driver) F(delete_fluid_audio_driver)
+    F(new_fluid_audio_driver) F(new_fluid_audio_driver2) F(delete_fluid_audio_driver)
 
 // Pointers to those functions, each named as in the library.
 struct TFluidSynthLibrary {
@@ -39,5 +41,29 @@ TFluidSynthLoad OpenFluidSynth(const char* FileName);
 
 // FluidSynth itself, opened at the first call; every later call returns the same outcome.
 const TFluidSynthLoad& FluidSynth();
+
+// FluidSynth's functions, once FluidSynth() has found the library loaded.
+const TFluidSynthLibrary& Fluid();
+
+// Keeps FluidSynth's errors for FluidErrorDetail and silences its warnings and chatter; clears
+// the error kept so far. Called before each attempt to set FluidSynth up.
+void KeepFluidErrors();
+
+// " (FluidSynth's last error on this thread)", or nothing when it reported none.
+std::string FluidErrorDetail();
+
+// Deletes what FluidSynth created, each with its own function.
+struct TFluidDeleter {
+    void operator()(fluid_settings_t* Settings) const { Fluid().delete_fluid_settings(Settings); }
+    void operator()(fluid_synth_t* Synth) const { Fluid().delete_fluid_synth(Synth); }
+    void operator()(fluid_audio_driver_t* Driver) const { Fluid().delete_fluid_audio_driver(Driver); }
+};
+
+using TFluidSettings = std::unique_ptr<fluid_settings_t, TFluidDeleter>;
+
+// Settings for an audio output through AudioDriver (FluidSynth's default when empty), with
+// FluidSynth's errors kept from here on; null when FluidSynth could not make them. An unknown
+// driver is only found out when the audio output is created.
+TFluidSettings NewAudioSettings(const std::string& AudioDriver);
 
 } // namespace vossik

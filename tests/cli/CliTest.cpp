@@ -594,7 +594,7 @@ const TShellCase ShellCases[] = {
      .Err = ".\n",
      .Written = {{"e.mid", ECsv}}},
     // Listing the outputs goes alone.
-    {.Name = "ListAlone", .Command = "vossik-cli --midi-output list", .Out = ::testing::EndsWith("builtin\n")},
+    {.Name = "ListAlone", .Command = "vossik-cli --midi-output list", .Out = ::testing::EndsWith("builtin\ngm\n")},
     {.Name = "ListWithAFile", .Command = "vossik-cli --midi-output list -o x.mid E", .Status = ExitUsage,
      .Err = "--midi-output list only lists the outputs; give it no other option or text.\n"},
     {.Name = "ListWithPlay", .Command = "vossik-cli --midi-output list --play", .Status = ExitUsage,

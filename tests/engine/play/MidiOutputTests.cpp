@@ -37,18 +37,18 @@ std::string OpenError(TMidiOutput& Output)
 
 TEST(MidiOutputChoice, UnknownNameListsTheOutputsAndHowToChooseOne)
 {
-    ASSERT_EQ(ListMidiOutputs(), std::vector<std::string>{"builtin"}) << "the texts below expect only the built-in synthesizer";
+    ASSERT_EQ(ListMidiOutputs(), (std::vector<std::string>{"builtin", "gm"})) << "the texts below expect only the built-in outputs";
     {
         const TScopedEnv Env("VOSSIK_MIDI_OUTPUT", nullptr);
         EXPECT_EQ(OpenError(*CreateMidiOutput("no-such-synth")),
-                  "No MIDI output matches \"no-such-synth\". Outputs found: \"builtin\". Name one of them (part of its "
+                  "No MIDI output matches \"no-such-synth\". Outputs found: \"builtin\", \"gm\". Name one of them (part of its "
                   "name is enough), or start the synthesizer you meant.")
             << "named by the caller";
     }
     const TScopedEnv Env("VOSSIK_MIDI_OUTPUT", "no-such-synth");
     // The window has no place to type a name: the text says where the name came from.
     const std::string Expected = "No MIDI output matches \"no-such-synth\" (the value of VOSSIK_MIDI_OUTPUT). Outputs "
-                                 "found: \"builtin\". Set VOSSIK_MIDI_OUTPUT to one of them (part of its name is "
+                                 "found: \"builtin\", \"gm\". Set VOSSIK_MIDI_OUTPUT to one of them (part of its name is "
                                  "enough), or start the synthesizer you meant.";
     EXPECT_EQ(OpenError(*CreateMidiOutput()), Expected) << "named by the environment";
 
@@ -58,18 +58,23 @@ TEST(MidiOutputChoice, UnknownNameListsTheOutputsAndHowToChooseOne)
     EXPECT_EQ(Player.ErrorText(), Expected) << "the player's default output reads the environment when it opens";
 }
 
-TEST(MidiOutputChoice, BuiltinSynthReportsAnAudioDriverItLacks)
+TEST(MidiOutputChoice, BuiltinOutputsReportAnAudioDriverTheyLack)
 {
+    EXPECT_EQ(OpenError(*CreateKeyedToneOutput("no-such-driver")),
+              "The built-in output could not play through the audio output (Couldn't find the requested audio "
+              "driver 'no-such-driver'). Check that a sound device or sound server is available, or connect a MIDI "
+              "synthesizer.");
     EXPECT_EQ(OpenError(*CreateBuiltinSynthOutput("no-such-driver")),
               "The built-in synthesizer could not play through the audio output (Couldn't find the requested audio "
               "driver 'no-such-driver'). Check that a sound device or sound server is available, or connect a MIDI "
               "synthesizer.");
 }
 
-TEST(MidiOutputChoice, ListIncludesTheBuiltinSynth)
+TEST(MidiOutputChoice, ListIncludesTheToneAndTheGeneralMidiInstrument)
 {
     const auto Names = ListMidiOutputs();
     EXPECT_NE(std::find(Names.begin(), Names.end(), "builtin"), Names.end());
+    EXPECT_NE(std::find(Names.begin(), Names.end(), "gm"), Names.end());
 }
 
 // The port gets the program change, the note, and All Notes Off on every channel before it is closed.

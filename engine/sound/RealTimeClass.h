@@ -1,4 +1,4 @@
-// The real-time scheduling class a timing thread holds while it keeps time.
+// The real-time scheduling class a timing or audio thread holds while it works.
 #pragma once
 
 namespace vossik {

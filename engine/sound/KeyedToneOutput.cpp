@@ -1,0 +1,134 @@
+// The built-in output: note on and off become key events that the audio callback sounds at their exact frame.
+#include "KeyedToneOutput.h"
+
+#include "FluidSynthLibrary.h"
+#include "LiveKeying.h"
+#include "MidiOutputBackends.h"
+#include "RealTimeClass.h"
+
+#include <cstring>
+#include <thread>
+
+namespace vossik {
+namespace {
+
+// The rate most sound servers and devices run at, so nothing resamples the tone.
+constexpr std::int32_t StreamRate = 48000;
+// Periods of 256 frames (5.3 ms), four to the driver's buffer: small enough to key on time,
+// large enough that a busy machine does not break the stream.
+constexpr int PeriodFrames = 256, Periods = 8;
+// From the time a note is sent to the frame it sounds at: more than the driver's buffer, which
+// callbacks run ahead of the sound by, so no event is found after its frame has gone.
+constexpr std::int64_t LatencyFrames = StreamRate * 60 / 1000;
+// How long Close waits at most for the last ramp to be rendered, and then for it to leave
+// the driver's and the server's buffers before the stream goes.
+constexpr auto RampRenderLimit = std::chrono::milliseconds(200);
+constexpr auto BufferedTail = std::chrono::milliseconds(60);
+
+int RenderCallback(void* Data, int Frames, int, float*[], int Outputs, float* Out[])
+{
+    if (Outputs < 1 || Frames <= 0)
+        return FLUID_OK;
+    static_cast<TLiveKeying*>(Data)->Render(Out[0], static_cast<std::size_t>(Frames), MonotonicNs());
+    for (int I = 1; I < Outputs; ++I)
+        std::memcpy(Out[I], Out[0], sizeof(float) * static_cast<std::size_t>(Frames));
+    return FLUID_OK;
+}
+
+class TKeyedToneOutput : public TDescribedMidiOutput {
+public:
+    explicit TKeyedToneOutput(std::string AudioDriver) : FAudioDriver(std::move(AudioDriver)) {}
+    ~TKeyedToneOutput() override { Close(); }
+
+    std::uint32_t Open() override
+    {
+        if (const TFluidSynthLoad& Load = FluidSynth(); !Load.Library)
+            return Fail(meSynth, Load.Error);
+        FSettings = NewAudioSettings(FAudioDriver);
+        if (!FSettings)
+            return Failed("The built-in output could not start");
+        Fluid().fluid_settings_setnum(FSettings.get(), "synth.sample-rate", StreamRate);
+        Fluid().fluid_settings_setint(FSettings.get(), "audio.period-size", PeriodFrames);
+        Fluid().fluid_settings_setint(FSettings.get(), "audio.periods", Periods);
+        TToneSettings Tone;
+        Tone.SampleRate = StreamRate;
+        FKeying = std::make_unique<TLiveKeying>(Tone, LatencyFrames);
+        // FluidSynth runs the callback on its audio thread, in the real-time class where the
+        // system allows it (its setting audio.realtime-prio). The threads a sound server's client
+        // library starts to carry the stream inherit the class from this one while the driver
+        // starts, so that a busy machine cannot starve them and break the sound.
+        {
+            const TRealTimeClass Inherited;
+            FDriver.reset(Fluid().new_fluid_audio_driver2(FSettings.get(), RenderCallback, FKeying.get()));
+        }
+        if (!FDriver)
+            return Failed("The built-in output could not play through the audio output");
+        return 0;
+    }
+
+    std::uint32_t SendShort(std::uint32_t Message) override
+    {
+        const int Type = Message & 0xF0;
+        const auto Key = static_cast<std::uint8_t>((Message >> 8) & 0x7F);
+        const int Data2 = (Message >> 16) & 0x7F;
+        const std::int64_t Now = MonotonicNs();
+        bool Taken = true;
+        switch (Type) {
+        case 0x90: Taken = Data2 > 0 ? FKeying->KeyDown(Key, Now) : FKeying->KeyUp(Key, Now); break;
+        case 0x80: Taken = FKeying->KeyUp(Key, Now); break;
+        // All Sound Off and All Notes Off; other controllers and the instrument mean nothing to a tone.
+        case 0xB0: Taken = Key == 120 || Key == 123 ? FKeying->AllKeysUp(Now) : true; break;
+        case 0xC0: break;
+        default:
+            return Fail(meSynth, "The built-in output does not play the MIDI message " + std::to_string(Message) + ".");
+        }
+        if (Taken)
+            return 0;
+        return Fail(meAudio, "The built-in output stopped playing: the audio output no longer takes sound. Check the "
+                             "sound device or sound server.");
+    }
+
+    void Reset() override
+    {
+        if (FDriver)
+            FKeying->AllKeysUp(MonotonicNs());
+    }
+
+    // Every tone ends with its ramp: the keys are lifted, the ramps rendered and played out,
+    // and only then does the audio driver go, which stops calling into the tones.
+    void Close() override
+    {
+        if (FDriver && FKeying->AllKeysUp(MonotonicNs())) {
+            const auto Limit = std::chrono::steady_clock::now() + RampRenderLimit;
+            while (!FKeying->Silent() && std::chrono::steady_clock::now() < Limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(BufferedTail);
+        }
+        FDriver.reset();
+        FKeying.reset();
+        FSettings.reset();
+    }
+
+private:
+    // Releases what was set up and keeps "Reason (FluidSynth's error). Advice" as the code's text.
+    std::uint32_t Failed(std::string Reason)
+    {
+        Reason += FluidErrorDetail();
+        Close();
+        return Fail(meAudio, Reason + ". Check that a sound device or sound server is available, or connect a MIDI synthesizer.");
+    }
+
+    std::string FAudioDriver;
+    TFluidSettings FSettings;
+    std::unique_ptr<TLiveKeying> FKeying;
+    std::unique_ptr<fluid_audio_driver_t, TFluidDeleter> FDriver;
+};
+
+} // namespace
+
+std::unique_ptr<TMidiOutput> CreateKeyedToneOutput(const std::string& AudioDriver)
+{
+    return std::make_unique<TKeyedToneOutput>(AudioDriver);
+}
+
+} // namespace vossik
