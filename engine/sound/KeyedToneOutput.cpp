@@ -14,16 +14,17 @@ namespace {
 
 // The rate most sound servers and devices run at, so nothing resamples the tone.
 constexpr std::int32_t StreamRate = 48000;
-// Periods of 256 frames (5.3 ms), four to the driver's buffer: small enough to key on time,
-// large enough that a busy machine does not break the stream.
-constexpr int PeriodFrames = 256, Periods = 8;
+// Periods of 1024 frames (21 ms), four to the driver's buffer: with smaller ones the stream broke
+// up now and then, even on an idle machine. Keying stays exact whatever the period, since every
+// event is placed at its own frame.
+constexpr int PeriodFrames = 1024, Periods = 4;
 // From the time a note is sent to the frame it sounds at: more than the driver's buffer, which
 // callbacks run ahead of the sound by, so no event is found after its frame has gone.
-constexpr std::int64_t LatencyFrames = StreamRate * 60 / 1000;
+constexpr std::int64_t LatencyFrames = StreamRate * 150 / 1000;
 // How long Close waits at most for the last ramp to be rendered, and then for it to leave
 // the driver's and the server's buffers before the stream goes.
 constexpr auto RampRenderLimit = std::chrono::milliseconds(200);
-constexpr auto BufferedTail = std::chrono::milliseconds(60);
+constexpr auto BufferedTail = std::chrono::milliseconds(150);
 
 int RenderCallback(void* Data, int Frames, int, float*[], int Outputs, float* Out[])
 {
