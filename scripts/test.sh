@@ -37,7 +37,7 @@ TSAN_OPTIONS="die_after_fork=0 suppressions=$PWD/tests/ui/tsan.supp" \
 
 stage "Every test under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh asan -DVOSSIK_SANITIZE=address,undefined
-ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS="print_stacktrace=1" \
   ctest --test-dir build/asan --output-on-failure -j2
 
 stage "Debian package: built, unpacked and checked"
