@@ -2,6 +2,7 @@
 #include "KeyedToneOutput.h"
 #include "MorseEngine.h"
 #include "PulseServer.h"
+#include "RecordingMidiOutput.h"
 #include "ToneEdges.h"
 
 #include <algorithm>
@@ -56,9 +57,10 @@ double Percentile(std::vector<double> Values, double P)
 void MeasureEdges(const TPulseServer& Server, const char* Label, const std::string& OutputName, const std::u16string& Text)
 {
     const TMorseSequence Sequence = BuildMorseSequence(Text);
+    const auto Calls = std::make_shared<TMidiRecording>();
     TSinkRecording Recording(Server);
     {
-        TMorsePlayer Player(Sequence, Note, CreateMidiOutput(OutputName));
+        TMorsePlayer Player(Sequence, Note, std::make_unique<TRecordingMidiOutput>(Calls, CreateMidiOutput(OutputName)));
         Player.Start();
         Player.WaitFor();
         if (!Player.ErrorText().empty()) {
@@ -84,6 +86,15 @@ void MeasureEdges(const TPulseServer& Server, const char* Label, const std::stri
     std::printf("%-28s %4zu edges  lateness ms: median %+.3f  p1 %+.3f  p99 %+.3f  max %+.3f  |p99| %.3f\n", Label, Found.size(),
                 Percentile(Lateness, 0.5), Percentile(Lateness, 0.01), Percentile(Lateness, 0.99),
                 *std::max_element(Lateness.begin(), Lateness.end()), Percentile(Magnitude, 0.99));
+    // The player's own punctuality, which the tone does not depend on (notes carry their
+    // deadlines), and the sink's clock against the monotonic one.
+    std::vector<double> Woke;
+    for (const TMidiEvent& Call : Calls->Events())
+        if (Call.DueNs)
+            Woke.push_back((std::chrono::duration<double, std::nano>(Call.Time.time_since_epoch()).count() - static_cast<double>(*Call.DueNs)) / 1e6);
+    const double ClockPpm = ((Found.back() - Found.front()) / (Expected.back() - Expected.front()) - 1) * 1e6;
+    std::printf("%-28s player woke late ms: median %.3f  p99 %.3f  max %.3f   sink clock %+.0f ppm\n", "", Percentile(Woke, 0.5),
+                Percentile(Woke, 0.99), *std::max_element(Woke.begin(), Woke.end()), ClockPpm);
 }
 
 void MeasureOpen(const char* Label, const std::string& Driver)

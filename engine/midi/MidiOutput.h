@@ -16,6 +16,10 @@ public:
     virtual std::uint32_t Open() = 0;
     // Message packs status, data 1 and data 2 as Status + Data1 * 256 + Data2 * 65536.
     virtual std::uint32_t SendShort(std::uint32_t Message) = 0;
+    // The message as meant for DueNs on the monotonic clock (std::chrono::steady_clock, in
+    // nanoseconds), a time not later than now. An output that places sound in time itself plays
+    // it there, so that a sender woken late keeps its rhythm; the others send it at once.
+    virtual std::uint32_t SendShortAt(std::uint32_t Message, std::int64_t /*DueNs*/) { return SendShort(Message); }
     // Silences every sounding note.
     virtual void Reset() = 0;
     virtual void Close() = 0;

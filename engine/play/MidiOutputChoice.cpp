@@ -88,6 +88,7 @@ public:
     }
 
     std::uint32_t SendShort(std::uint32_t Message) override { return FOutput->SendShort(Message); }
+    std::uint32_t SendShortAt(std::uint32_t Message, std::int64_t DueNs) override { return FOutput->SendShortAt(Message, DueNs); }
 
     void Reset() override
     {

@@ -36,9 +36,21 @@ void CheckMidi(const TMidiOutput& Output, std::uint32_t Code)
     throw Exception("MIDI error " + std::to_string(static_cast<std::int32_t>(Code)));
 }
 
+std::uint32_t PackMidi(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2)
+{
+    return Status + Data1 * 256u + Data2 * 65536u;
+}
+
 void SendMidi(TMidiOutput& Output, std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2)
 {
-    CheckMidi(Output, Output.SendShort(Status + Data1 * 256u + Data2 * 65536u));
+    CheckMidi(Output, Output.SendShort(PackMidi(Status, Data1, Data2)));
+}
+
+// A note's message with the deadline it is sent for, a clock value already reached, so an
+// output that places sound in time keeps the rhythm even when this thread wakes late.
+void SendMidiAt(TMidiOutput& Output, std::uint64_t DeadlineMs, std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2)
+{
+    CheckMidi(Output, Output.SendShortAt(PackMidi(Status, Data1, Data2), static_cast<std::int64_t>(DeadlineMs) * 1'000'000));
 }
 
 } // namespace
@@ -124,19 +136,21 @@ void TMorsePlayer::TState::Play()
     for (;;) {
         for (const TMorseNote Item : FSequence.Notes) {
             const std::int64_t StartTick = CheckedAdd<std::int64_t>(CycleStartTick, Item.StartTick);
-            if (!WaitUntil(Deadline(StartTick)))
+            const std::uint64_t OnDeadline = Deadline(StartTick);
+            if (!WaitUntil(OnDeadline))
                 return;
             const std::uint64_t NoteSendStarted = PlayerClockMs();
-            SendMidi(*FOutput, NoteOn, FNote, MorseVelocity);
+            SendMidiAt(*FOutput, OnDeadline, NoteOn, FNote, MorseVelocity);
             FDisplayPosition.exchange(Item.DisplayStart);
             // Whatever the first send took moves every later deadline, so the first note keeps its length.
             if (FirstNote) {
                 Origin = CheckedAdd(Origin, CheckedSub(PlayerClockMs(), NoteSendStarted));
                 FirstNote = false;
             }
-            if (!WaitUntil(Deadline(CheckedAdd<std::int64_t>(StartTick, Item.DurationTicks))))
+            const std::uint64_t OffDeadline = Deadline(CheckedAdd<std::int64_t>(StartTick, Item.DurationTicks));
+            if (!WaitUntil(OffDeadline))
                 return;
-            SendMidi(*FOutput, NoteOff, FNote, 0);
+            SendMidiAt(*FOutput, OffDeadline, NoteOff, FNote, 0);
             FDisplayPosition.exchange(-1);
         }
         if (!WaitUntil(Deadline(CheckedAdd<std::int64_t>(CycleStartTick, FSequence.TotalTicks))))

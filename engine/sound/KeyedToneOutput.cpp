@@ -6,6 +6,7 @@
 #include "MidiOutputBackends.h"
 #include "RealTimeClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -67,18 +68,23 @@ public:
         return 0;
     }
 
-    std::uint32_t SendShort(std::uint32_t Message) override
+    std::uint32_t SendShort(std::uint32_t Message) override { return SendShortAt(Message, MonotonicNs()); }
+
+    // Each key event keeps the time it was meant for, so the tone's rhythm does not depend on
+    // how punctually the sending thread woke. No time lies in the future: the stream takes
+    // events in order, and one sent later (Stop's keys up) must never wait behind it.
+    std::uint32_t SendShortAt(std::uint32_t Message, std::int64_t DueNs) override
     {
         const int Type = Message & 0xF0;
         const auto Key = static_cast<std::uint8_t>((Message >> 8) & 0x7F);
         const int Data2 = (Message >> 16) & 0x7F;
-        const std::int64_t Now = MonotonicNs();
+        const std::int64_t At = std::min(DueNs, MonotonicNs());
         bool Taken = true;
         switch (Type) {
-        case 0x90: Taken = Data2 > 0 ? FKeying->KeyDown(Key, Now) : FKeying->KeyUp(Key, Now); break;
-        case 0x80: Taken = FKeying->KeyUp(Key, Now); break;
+        case 0x90: Taken = Data2 > 0 ? FKeying->KeyDown(Key, At) : FKeying->KeyUp(Key, At); break;
+        case 0x80: Taken = FKeying->KeyUp(Key, At); break;
         // All Sound Off and All Notes Off; other controllers and the instrument mean nothing to a tone.
-        case 0xB0: Taken = Key == 120 || Key == 123 ? FKeying->AllKeysUp(Now) : true; break;
+        case 0xB0: Taken = Key == 120 || Key == 123 ? FKeying->AllKeysUp(At) : true; break;
         case 0xC0: break;
         default:
             return Fail(meSynth, "The built-in output does not play the MIDI message " + std::to_string(Message) + ".");

@@ -22,14 +22,14 @@ using namespace std::chrono_literals;
 constexpr double RiseMs = 5;
 constexpr double SilentDbfs = -70;
 
-// Checks the tone heard against the sequence: as many tones, every element and gap within 1 ms
-// of its length, every edge within 1 ms of its place once the latency and the sink's clock rate
-// are taken away, and true silence between tones.
+// Checks the tone heard against the sequence: as many tones, every element and gap within
+// 0.5 ms of its length, every edge within 1 ms of its place once the latency and the sink's
+// clock rate are taken away, and true silence between tones.
 void ExpectTheSequence(const std::vector<std::int16_t>& Samples, const std::vector<double>& Found, const std::vector<double>& Expected)
 {
     ASSERT_EQ(Found.size(), Expected.size());
     for (std::size_t I = 1; I < Found.size(); ++I)
-        EXPECT_NEAR(Found[I] - Found[I - 1], Expected[I] - Expected[I - 1], 1.0) << (I % 2 ? "tone " : "gap ") << I / 2;
+        EXPECT_NEAR(Found[I] - Found[I - 1], Expected[I] - Expected[I - 1], 0.5) << (I % 2 ? "tone " : "gap ") << I / 2;
     const std::vector<double> Errors = EdgeErrors(Found, Expected);
     for (std::size_t I = 0; I < Errors.size(); ++I)
         EXPECT_NEAR(Errors[I], 0, 1.0) << "edge " << I << " of " << Errors.size();
@@ -106,8 +106,9 @@ TEST(SoundServer, StopEndsTheToneWithinOneRamp)
     const std::vector<double> Found = FindToneEdges(Samples, SinkRate, NoteFrequency(77));
     ASSERT_EQ(Found.size(), 2u) << "one tone, cut short, " << Events.size() << " calls";
     // Both edges are half-amplitude points, half a ramp after their events: the tone lasts
-    // from the note on to the stop.
-    const double Sent = std::chrono::duration<double, std::milli>(Reset->Time - NoteOn->Time).count();
+    // from the note on's deadline to the stop.
+    ASSERT_TRUE(NoteOn->DueNs);
+    const double Sent = (std::chrono::duration<double, std::nano>(Reset->Time.time_since_epoch()).count() - static_cast<double>(*NoteOn->DueNs)) / 1e6;
     EXPECT_NEAR(Found[1] - Found[0], Sent, 1.0);
     EXPECT_LT(PeakDbfs(Samples, SinkRate, Found[1] + RiseMs, 1e9), SilentDbfs) << "after the stop";
 }

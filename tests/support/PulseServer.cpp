@@ -2,6 +2,7 @@
 #include "PulseServer.h"
 
 #include <csignal>
+#include <sched.h>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -86,7 +87,11 @@ TSinkRecording::TSinkRecording(const TPulseServer& Server) : FFile(Server.Folder
 {
     FRecorder = std::make_unique<TChildProcess>(
         "/usr/bin/parec", std::vector<std::string>{"--raw", "--format=s16le", "--channels=1", "--rate=48000",
-                                                   "--device=vossik_null.monitor", "--latency-msec=10", FFile.string()});
+                                                   "--device=vossik_null.monitor", "--latency-msec=100", FFile.string()});
+    // The recorder must keep up however busy the machine is, or the recording loses samples and
+    // shows breaks the sound never had: it runs in the real-time class where that is allowed.
+    const sched_param RealTime{.sched_priority = 1};
+    sched_setscheduler(FRecorder->Pid(), SCHED_FIFO, &RealTime);
     // The stream is up once the first samples arrive.
     for (int Try = 0; Try < 250; ++Try) {
         std::error_code Ignored;

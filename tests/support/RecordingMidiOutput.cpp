@@ -17,11 +17,11 @@ bool TMidiRecording::WaitForEvents(std::size_t Count, std::chrono::milliseconds 
     return FAdded.wait_for(Lock, Timeout, [&] { return FEvents.size() >= Count; });
 }
 
-void TMidiRecording::Add(TMidiCall Call, std::uint32_t Message, std::uint32_t Result, Clock::time_point Time)
+void TMidiRecording::Add(const TMidiEvent& Event)
 {
     {
         std::lock_guard Lock(FMutex);
-        FEvents.push_back({Call, Message, Result, Time});
+        FEvents.push_back(Event);
     }
     FAdded.notify_all();
 }
@@ -62,17 +62,27 @@ std::uint32_t TRecordingMidiOutput::Open()
     std::uint32_t Result = FOpenCode;
     if (Result == 0 && FForward)
         Result = FForward->Open();
-    FRecording->Add(TMidiCall::Open, 0, Result, Time);
+    FRecording->Add({TMidiCall::Open, 0, Result, Time, std::nullopt});
     return Result;
 }
 
 std::uint32_t TRecordingMidiOutput::SendShort(std::uint32_t Message)
 {
+    return Send(Message, std::nullopt);
+}
+
+std::uint32_t TRecordingMidiOutput::SendShortAt(std::uint32_t Message, std::int64_t DueNs)
+{
+    return Send(Message, DueNs);
+}
+
+std::uint32_t TRecordingMidiOutput::Send(std::uint32_t Message, std::optional<std::int64_t> DueNs)
+{
     const auto Time = Clock::now();
     std::uint32_t Result = ++FSends == FFailingSend ? FSendCode : 0;
     if (Result == 0 && FForward)
-        Result = FForward->SendShort(Message);
-    FRecording->Add(TMidiCall::Send, Message, Result, Time);
+        Result = DueNs ? FForward->SendShortAt(Message, *DueNs) : FForward->SendShort(Message);
+    FRecording->Add({TMidiCall::Send, Message, Result, Time, DueNs});
     if (FOnSend)
         FOnSend(Message);
     return Result;
@@ -80,14 +90,14 @@ std::uint32_t TRecordingMidiOutput::SendShort(std::uint32_t Message)
 
 void TRecordingMidiOutput::Reset()
 {
-    FRecording->Add(TMidiCall::Reset, 0, 0, Clock::now());
+    FRecording->Add({TMidiCall::Reset, 0, 0, Clock::now(), std::nullopt});
     if (FForward)
         FForward->Reset();
 }
 
 void TRecordingMidiOutput::Close()
 {
-    FRecording->Add(TMidiCall::Close, 0, 0, Clock::now());
+    FRecording->Add({TMidiCall::Close, 0, 0, Clock::now(), std::nullopt});
     if (FForward)
         FForward->Close();
 }

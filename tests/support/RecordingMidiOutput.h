@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vossik::testing {
@@ -21,6 +22,7 @@ struct TMidiEvent {
     std::uint32_t Message; // the packed message of a Send, else 0
     std::uint32_t Result;  // what Open or Send returned, else 0
     std::chrono::steady_clock::time_point Time; // taken as the call began
+    std::optional<std::int64_t> DueNs;          // what a timed send was meant for (steady_clock ns)
 };
 
 // What an output recorded. The test keeps it while the player owns the output; safe to read
@@ -30,7 +32,7 @@ public:
     std::vector<TMidiEvent> Events() const;
     // Blocks until at least Count events are recorded or Timeout passes; true if they were.
     bool WaitForEvents(std::size_t Count, std::chrono::milliseconds Timeout) const;
-    void Add(TMidiCall Call, std::uint32_t Message, std::uint32_t Result, std::chrono::steady_clock::time_point Time);
+    void Add(const TMidiEvent& Event);
 
 private:
     mutable std::mutex FMutex;
@@ -54,11 +56,14 @@ public:
 
     std::uint32_t Open() override;
     std::uint32_t SendShort(std::uint32_t Message) override;
+    std::uint32_t SendShortAt(std::uint32_t Message, std::int64_t DueNs) override;
     void Reset() override;
     void Close() override;
     std::optional<std::string> DescribeError(std::uint32_t Code) const override;
 
 private:
+    std::uint32_t Send(std::uint32_t Message, std::optional<std::int64_t> DueNs);
+
     std::shared_ptr<TMidiRecording> FRecording;
     std::unique_ptr<TMidiOutput> FForward;
     std::uint32_t FOpenCode = 0;

@@ -66,6 +66,34 @@ TEST(PlayerTimeline, SingleELoopsAtTheLoopPoint)
     }
 }
 
+// Each note goes out with the deadline it was sent for, exact to the millisecond whenever the
+// thread woke, so an output that places sound in time keeps the rhythm; the program change is
+// not timed. Later deadlines are compared with the first note off, since the first note's
+// correction moves them all alike.
+TEST(PlayerTimeline, NotesCarryTheirDeadlines)
+{
+    TRecordedPlayer Play(SingleE());
+    Play.Player->SetLoopEnabled(true);
+    Play.Player->Start();
+    ASSERT_TRUE(Play.WaitForEvents(7));
+    Play.Player->Stop();
+    Play.Player->WaitFor();
+
+    const auto Events = Play.Events();
+    ASSERT_EQ(CallNames(Events), "open program on off on off on reset close");
+    EXPECT_FALSE(Events[1].DueNs) << "program change";
+    for (std::size_t I = 2; I <= 6; ++I) {
+        ASSERT_TRUE(Events[I].DueNs) << "event " << I;
+        EXPECT_EQ(*Events[I].DueNs % 1'000'000, 0) << "a deadline is a whole clock millisecond";
+        EXPECT_LE(*Events[I].DueNs, std::chrono::duration_cast<std::chrono::nanoseconds>(Events[I].Time.time_since_epoch()).count()) << "never sent before it is due";
+    }
+    const auto DueMs = [&](std::size_t I) { return (*Events[I].DueNs - *Events[3].DueNs) / 1'000'000; };
+    EXPECT_GE(*Events[3].DueNs - *Events[2].DueNs, 67'000'000);
+    EXPECT_EQ(DueMs(4), 466);
+    EXPECT_EQ(DueMs(5), 533);
+    EXPECT_EQ(DueMs(6), 1000);
+}
+
 // E with a pass of 256 ticks (267 ms) and a long cycle of 2048 ticks (2133 ms), so the end of
 // the pass and the loop point lie far apart.
 TMorseSequence EWithLongCycle()
