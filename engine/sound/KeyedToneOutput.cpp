@@ -19,8 +19,9 @@ constexpr std::int32_t StreamRate = 48000;
 // up now and then, even on an idle machine. Keying stays exact whatever the period, since every
 // event is placed at its own frame.
 constexpr int PeriodFrames = 1024, Periods = 4;
-// From the time a note is sent to the frame it sounds at: more than the driver's buffer, which
-// callbacks run ahead of the sound by, so no event is found after its frame has gone.
+// From the time a note is due to the frame it sounds at: the driver's buffer (85 ms, which
+// callbacks run ahead of the sound by) and room for the player to wake late, so no event
+// arrives after its frame has been rendered.
 constexpr std::int64_t LatencyFrames = StreamRate * 150 / 1000;
 // How long Close waits at most for the last ramp to be rendered, and then for it to leave
 // the driver's and the server's buffers before the stream goes.

@@ -15,8 +15,8 @@ namespace vossik {
 std::int64_t MonotonicNs();
 
 // One keyed tone per MIDI key, driven from two threads: the one that sends notes pushes key
-// events with the time they were sent, the audio thread renders the stream and keys each tone
-// at the frame that time maps to. The map is the stream's own clock: an event at time T sounds
+// events with the time each is due (at the latest, the time it is pushed), the audio thread
+// renders the stream and keys each tone at the frame that time maps to. The map is the stream's own clock: an event at time T sounds
 // at frame (T - Start) * SampleRate + LatencyFrames, Start being the first callback's time. A
 // sound server plays frames at a steady rate, so every element and gap keeps its length to the
 // sample. Late callbacks change nothing; when callbacks come so early (the buffers behind the
