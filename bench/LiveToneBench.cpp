@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,12 +54,17 @@ double Percentile(std::vector<double> Values, double P)
     return Values[std::min(Values.size() - 1, static_cast<std::size_t>(P * static_cast<double>(Values.size())))];
 }
 
-// Plays Text through the named output into the server's null sink and prints the edges' errors.
-void MeasureEdges(const TPulseServer& Server, const char* Label, const std::string& OutputName, const std::u16string& Text)
+// Plays Text through the named output into the server's null sink, with every core busy
+// while it plays if Busy, and prints the edges' errors.
+void MeasureEdges(const TPulseServer& Server, const char* Label, const std::string& OutputName, const std::u16string& Text, bool Busy)
 {
     const TMorseSequence Sequence = BuildMorseSequence(Text);
     const auto Calls = std::make_shared<TMidiRecording>();
+    std::optional<TBusyCores> Load;
+    if (Busy)
+        Load.emplace();
     TSinkRecording Recording(Server);
+    const auto RecordingStarted = std::chrono::steady_clock::now();
     {
         TMorsePlayer Player(Sequence, Note, std::make_unique<TRecordingMidiOutput>(Calls, CreateMidiOutput(OutputName)));
         Player.Start();
@@ -68,12 +74,19 @@ void MeasureEdges(const TPulseServer& Server, const char* Label, const std::stri
             return;
         }
     }
-    std::this_thread::sleep_for(200ms);
+    Load.reset();
+    std::this_thread::sleep_for(500ms);
     const auto Samples = Recording.Stop();
     const auto Found = FindToneEdges(Samples, SinkRate, NoteFrequency(Note));
     const auto Expected = SequenceEdges(Sequence);
     if (Found.size() != Expected.size()) {
-        std::printf("%s: %zu edges heard, %zu played: the stream broke\n", Label, Found.size(), Expected.size());
+        std::printf("%s: %zu edges heard, %zu played: the stream broke", Label, Found.size(), Expected.size());
+        for (std::size_t I = 0; I < std::min(Found.size(), Expected.size()); ++I)
+            if (const double Off = (Found[I] - Found[0]) - (Expected[I] - Expected[0]); std::abs(Off) > 1) {
+                std::printf(" at edge %zu (%+.1f ms)", I, Off);
+                break;
+            }
+        std::printf("\n");
         return;
     }
     std::vector<double> Lateness = EdgeErrors(Found, Expected), Magnitude;
@@ -93,8 +106,13 @@ void MeasureEdges(const TPulseServer& Server, const char* Label, const std::stri
         if (Call.DueNs)
             Woke.push_back((std::chrono::duration<double, std::nano>(Call.Time.time_since_epoch()).count() - static_cast<double>(*Call.DueNs)) / 1e6);
     const double ClockPpm = ((Found.back() - Found.front()) / (Expected.back() - Expected.front()) - 1) * 1e6;
-    std::printf("%-28s player woke late ms: median %.3f  p99 %.3f  max %.3f   sink clock %+.0f ppm\n", "", Percentile(Woke, 0.5),
-                Percentile(Woke, 0.99), *std::max_element(Woke.begin(), Woke.end()), ClockPpm);
+    // From the first note's due time to the middle of its rising edge, roughly: the recording's
+    // start is known only to a few milliseconds.
+    const double FirstDueMs = (static_cast<double>(Calls->Events()[2].DueNs.value_or(0)) -
+                               std::chrono::duration<double, std::nano>(RecordingStarted.time_since_epoch()).count()) / 1e6;
+    std::printf("%-28s player woke late ms: median %.3f  p99 %.3f  max %.3f   sink clock %+.0f ppm   delay ~%.0f ms\n", "",
+                Percentile(Woke, 0.5), Percentile(Woke, 0.99), *std::max_element(Woke.begin(), Woke.end()), ClockPpm,
+                Found.front() - FirstDueMs);
 }
 
 void MeasureOpen(const char* Label, const std::string& Driver)
@@ -125,9 +143,6 @@ int main(int Argc, char** Argv)
     TPulseServer Server;
     MeasureOpen("open, ALSA default (pulse)", "");
     MeasureOpen("open, pulseaudio driver", "pulseaudio");
-    MeasureEdges(Server, "idle", "builtin", Text);
-    {
-        const TBusyCores Busy;
-        MeasureEdges(Server, "every core busy", "builtin", Text);
-    }
+    MeasureEdges(Server, "idle", "builtin", Text, false);
+    MeasureEdges(Server, "every core busy", "builtin", Text, true);
 }

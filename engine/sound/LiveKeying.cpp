@@ -67,6 +67,8 @@ void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs)
     // driver and the server fill their buffers, callbacks come early; once the latency no longer
     // covers that, the stream's start moves back, by no more than needed.
     FStartNs = std::min(FStartNs, NowNs - FramesNs(FFrame + static_cast<std::int64_t>(Frames) - FLatencyFrames));
+    CatchUpLostTime(std::llround(static_cast<double>(NowNs - FStartNs) / NsPerFrame) + FLatencyFrames - FFrame -
+                    static_cast<std::int64_t>(Frames));
 
     std::size_t Done = 0, Rendered = 0;
     while (const std::optional<TKeyEvent> Event = FRing.Peek()) {
@@ -85,6 +87,29 @@ void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs)
     FFrame += static_cast<std::int64_t>(Frames);
     FQuiet.store(FSoundingCount == 0, std::memory_order_release);
     FRendered.fetch_add(Rendered, std::memory_order_release);
+}
+
+// Callbacks that leave more room than usual for a whole second mean that the stream lost that
+// much time. Start moves on by it only while no tone sounds and no event waits: then no element
+// changes, only the silence now playing is shorter. Small excesses (callback jitter, a device
+// clock a little slow) are left alone.
+void TLiveKeying::CatchUpLostTime(std::int64_t Room)
+{
+    const std::int64_t WindowFrames = FSettings.SampleRate, SmallestCatchUp = FSettings.SampleRate / 100;
+    FRoomMin = std::min(FRoomMin, Room);
+    if (FFrame - FWindowStart >= WindowFrames) {
+        if (!FUsualRoom)
+            FUsualRoom = FRoomMin;
+        FLostFrames = FRoomMin - *FUsualRoom;
+        FRoomMin = INT64_MAX;
+        FWindowStart = FFrame;
+    }
+    if (FLostFrames < SmallestCatchUp || FSoundingCount > 0 || FRing.Peek())
+        return;
+    FStartNs += std::llround(static_cast<double>(FLostFrames) * 1e9 / FSettings.SampleRate);
+    FLostFrames = 0;
+    FRoomMin = INT64_MAX;
+    FWindowStart = FFrame;
 }
 
 void TLiveKeying::Apply(const TKeyEvent& Event)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace vossik {
 
@@ -21,7 +22,10 @@ std::int64_t MonotonicNs();
 // sound server plays frames at a steady rate, so every element and gap keeps its length to the
 // sample. Late callbacks change nothing; when callbacks come so early (the buffers behind the
 // driver filling up) that an event could miss its frame, Start moves back just enough, which
-// lengthens the latency once. Rendering allocates nothing and takes no lock.
+// lengthens the latency once. When the stream loses time instead (the device or the server
+// played silence of its own, and the callbacks have come later ever since), Start moves on by
+// that time at the next moment nothing sounds or waits, so the sound does not trail further
+// behind after every break. Rendering allocates nothing and takes no lock.
 class TLiveKeying {
 public:
     TLiveKeying(const TToneSettings& Settings, std::int64_t LatencyFrames);
@@ -41,6 +45,7 @@ private:
     bool Push(const TKeyEvent& Event);
     void Apply(const TKeyEvent& Event);
     void RenderTones(float* Out, std::size_t Frames);
+    void CatchUpLostTime(std::int64_t Room);
 
     static constexpr std::size_t KeyCount = 128;
     const TToneSettings FSettings;
@@ -55,6 +60,13 @@ private:
     std::int64_t FFrame = 0;
     std::int64_t FStartNs = 0;
     bool FStarted = false;
+    // Room: frames between a buffer's end and the frame the present time maps to. The least
+    // room of the first second is the stream's usual; the least since WindowStart is compared
+    // with it once a second, which gives the time the stream lost.
+    std::optional<std::int64_t> FUsualRoom;
+    std::int64_t FRoomMin = INT64_MAX;
+    std::int64_t FWindowStart = 0;
+    std::int64_t FLostFrames = 0;
     std::array<std::uint8_t, KeyCount> FSounding{};
     std::size_t FSoundingCount = 0;
     std::array<float, 512> FScratch{};

@@ -108,6 +108,31 @@ TEST(LiveKeying, KeysEachEventAtTheFrameItsTimeMapsTo)
     }
 }
 
+// A stream that lost time (the device played 30 ms of silence of its own, and every callback
+// has come 30 ms later since) catches up in the next silence once the loss has lasted a whole
+// second: the tone after it sounds 30 ms earlier in the stream, so it keeps its place in time;
+// the tone before it is untouched.
+TEST(LiveKeying, CatchesUpTimeTheStreamLostWhileSilent)
+{
+    constexpr std::int64_t Lost = Rate * 30 / 1000, LostFrom = 10'000;
+    const std::vector<std::int64_t> EventFrames = {1000, 5000, 120'000, 125'000};
+    TLiveKeying Keying(Settings(), Latency);
+    std::vector<float> Stream, Buffer(480);
+    std::size_t Next = 0;
+    for (std::int64_t Rendered = 0; Rendered < 130'000; Rendered += 480) {
+        const std::int64_t Now = Start + FrameNs(Rendered) + (Rendered >= LostFrom ? FrameNs(Lost) : 0);
+        for (; Next < EventFrames.size() && Start + FrameNs(EventFrames[Next] - Latency) <= Now; ++Next) {
+            const std::int64_t Time = Start + FrameNs(EventFrames[Next] - Latency);
+            ASSERT_TRUE(Next % 2 == 0 ? Keying.KeyDown(Key, Time) : Keying.KeyUp(Key, Time));
+        }
+        Keying.Render(Buffer.data(), Buffer.size(), Now);
+        Stream.insert(Stream.end(), Buffer.begin(), Buffer.end());
+    }
+    std::vector<float> Expected(Stream.size());
+    AddKeyedAt(Expected, Key, {1000, 5000, 120'000 - Lost, 125'000 - Lost});
+    EXPECT_EQ(CountDiffering(Stream, Expected), 0u);
+}
+
 // All keys up ends every tone with its ramp, at its frame too; Silent says when the ramps have been rendered.
 TEST(LiveKeying, AllKeysUpRampsEveryToneDownAndThenIsSilent)
 {
