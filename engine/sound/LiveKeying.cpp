@@ -6,12 +6,6 @@
 #include <cmath>
 
 namespace vossik {
-namespace {
-
-// A gap between callbacks this much longer than their frames last is a stall, not jitter.
-constexpr std::int64_t StartStallNs = 50'000'000;
-
-} // namespace
 
 std::int64_t MonotonicNs()
 {
@@ -68,14 +62,7 @@ void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs)
     const auto FramesNs = [&](std::int64_t Count) { return static_cast<std::int64_t>(std::llround(static_cast<double>(Count) * NsPerFrame)); };
     if (!FStarted)
         FStartNs = NowNs;
-    // A stream that stalls before its first tone (connecting to a busy sound server, say) would
-    // otherwise add the stall to the latency for the whole play.
-    if (const std::int64_t Stall = NowNs - FLastCallbackNs - FramesNs(static_cast<std::int64_t>(FLastFrames));
-        FStarted && !FKeyed && Stall > StartStallNs)
-        FStartNs += Stall;
     FStarted = true;
-    FLastCallbackNs = NowNs;
-    FLastFrames = Frames;
     // A key event sent right after this callback must still fall after this buffer. While the
     // driver and the server fill their buffers, callbacks come early; once the latency no longer
     // covers that, the stream's start moves back, by no more than needed.
@@ -93,7 +80,6 @@ void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs)
         RenderTones(Out + Done, At - Done);
         Done = At;
         Apply(*Event);
-        FKeyed = true;
         FRing.Pop();
         ++Rendered;
     }

@@ -20,8 +20,7 @@ std::int64_t MonotonicNs();
 // renders the stream and keys each tone at the frame that time maps to. The map is the stream's own clock: an event at time T sounds
 // at frame (T - Start) * SampleRate + LatencyFrames, Start being the first callback's time. A
 // sound server plays frames at a steady rate, so every element and gap keeps its length to the
-// sample. Late callbacks change nothing, but for a stall before the first tone (a stream slow
-// to start), which moves Start on by its length; when callbacks come so early (the buffers behind the
+// sample. Late callbacks change nothing; when callbacks come so early (the buffers behind the
 // driver filling up) that an event could miss its frame, Start moves back just enough, which
 // lengthens the latency once. When the stream loses time instead (the device or the server
 // played silence of its own, and the callbacks have come later ever since), Start moves on by
@@ -61,9 +60,6 @@ private:
     std::int64_t FFrame = 0;
     std::int64_t FStartNs = 0;
     bool FStarted = false;
-    bool FKeyed = false;
-    std::int64_t FLastCallbackNs = 0;
-    std::size_t FLastFrames = 0;
     // Room: frames between a buffer's end and the frame the present time maps to. The least
     // room of the first second is the stream's usual; the least since WindowStart is compared
     // with it once a second, which gives the time the stream lost.

@@ -133,26 +133,6 @@ TEST(LiveKeying, CatchesUpTimeTheStreamLostWhileSilent)
     EXPECT_EQ(CountDiffering(Stream, Expected), 0u);
 }
 
-// A stream that stalls for half a second after its first callbacks, before any tone, does not
-// add the stall to the latency: the first tone sounds Latency frames after it is due.
-TEST(LiveKeying, AStallBeforeTheFirstToneAddsNoLatency)
-{
-    constexpr std::int64_t StallNs = 500'000'000, KeyFrame = 10'000;
-    TLiveKeying Keying(Settings(), Latency);
-    std::vector<float> Stream, Buffer(480);
-    bool Sent = false;
-    for (std::int64_t Rendered = 0; Rendered < 20'000; Rendered += 480) {
-        const std::int64_t Now = Start + FrameNs(Rendered) + (Rendered >= 4 * 480 ? StallNs : 0);
-        if (const std::int64_t Due = Start + StallNs + FrameNs(KeyFrame - Latency); !Sent && Due <= Now)
-            Sent = Keying.KeyDown(Key, Due);
-        Keying.Render(Buffer.data(), Buffer.size(), Now);
-        Stream.insert(Stream.end(), Buffer.begin(), Buffer.end());
-    }
-    std::vector<float> Expected(Stream.size());
-    AddKeyedAt(Expected, Key, {KeyFrame});
-    EXPECT_EQ(CountDiffering(Stream, Expected), 0u);
-}
-
 // All keys up ends every tone with its ramp, at its frame too; Silent says when the ramps have been rendered.
 TEST(LiveKeying, AllKeysUpRampsEveryToneDownAndThenIsSilent)
 {
