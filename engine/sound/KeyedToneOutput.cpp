@@ -23,9 +23,12 @@ constexpr int PeriodFrames = 1024, Periods = 4;
 // callbacks run ahead of the sound by) and room for the player to wake late, so no event
 // arrives after its frame has been rendered.
 constexpr std::int64_t LatencyFrames = StreamRate * 150 / 1000;
-// How long Close waits at most for the last ramp to be rendered, and then for it to leave
-// the driver's and the server's buffers before the stream goes.
-constexpr auto RampRenderLimit = std::chrono::milliseconds(200);
+// Close waits for the last events and ramps to be rendered for as long as the stream moves
+// (a latency grown by a stream that broke up can be long), but gives up on a stream that has
+// rendered nothing for StalledLimit, and in any case after RenderLimit; then it lets the last
+// sound leave the driver's and the server's buffers before the stream goes.
+constexpr auto StalledLimit = std::chrono::milliseconds(200);
+constexpr auto RenderLimit = std::chrono::seconds(3);
 constexpr auto BufferedTail = std::chrono::milliseconds(150);
 
 int RenderCallback(void* Data, int Frames, int, float*[], int Outputs, float* Out[])
@@ -107,9 +110,17 @@ public:
     void Close() override
     {
         if (FDriver && FKeying->AllKeysUp(MonotonicNs())) {
-            const auto Limit = std::chrono::steady_clock::now() + RampRenderLimit;
-            while (!FKeying->Silent() && std::chrono::steady_clock::now() < Limit)
+            using Clock = std::chrono::steady_clock;
+            const auto Limit = Clock::now() + RenderLimit;
+            auto Moved = Clock::now();
+            for (std::uint64_t Buffers = FKeying->Buffers(); !FKeying->Silent();) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const auto Now = Clock::now();
+                if (const std::uint64_t Rendered = FKeying->Buffers(); Rendered != Buffers)
+                    Buffers = Rendered, Moved = Now;
+                if (Now - Moved > StalledLimit || Now > Limit)
+                    break;
+            }
             std::this_thread::sleep_for(BufferedTail);
         }
         FDriver.reset();

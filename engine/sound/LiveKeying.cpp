@@ -51,6 +51,11 @@ bool TLiveKeying::Push(const TKeyEvent& Event)
     return true;
 }
 
+std::uint64_t TLiveKeying::Buffers() const
+{
+    return FBuffers.load(std::memory_order_relaxed);
+}
+
 bool TLiveKeying::Silent() const
 {
     return FRendered.load(std::memory_order_acquire) == FPushed && FQuiet.load(std::memory_order_acquire);
@@ -87,6 +92,7 @@ void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs)
     FFrame += static_cast<std::int64_t>(Frames);
     FQuiet.store(FSoundingCount == 0, std::memory_order_release);
     FRendered.fetch_add(Rendered, std::memory_order_release);
+    FBuffers.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Callbacks that leave more room than usual for a whole second mean that the stream lost that

@@ -37,6 +37,8 @@ public:
     bool AllKeysUp(std::int64_t TimeNs);
     // True once every event pushed has been rendered and no tone sounds any more.
     bool Silent() const;
+    // How many buffers the audio thread has rendered: whether the stream still moves.
+    std::uint64_t Buffers() const;
 
     // The audio side: the next Frames samples of the stream, asked for at NowNs. Overwrites Out.
     void Render(float* Out, std::size_t Frames, std::int64_t NowNs);
@@ -72,6 +74,7 @@ private:
     std::array<float, 512> FScratch{};
     std::atomic<std::size_t> FRendered{0};
     std::atomic<bool> FQuiet{true};
+    std::atomic<std::uint64_t> FBuffers{0};
 };
 
 } // namespace vossik
