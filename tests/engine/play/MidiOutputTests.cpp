@@ -116,20 +116,23 @@ TEST_F(JackMidiPort, EveryMessageOfAWordArrivesInOrderNearItsDeadline)
     const auto Messages = Received();
     const auto Times = Arrivals();
     ASSERT_EQ(Messages.size(), Expected);
+    std::size_t Timed = 0;
     for (std::size_t I = 0; I < Sent.size(); ++I) {
         const std::uint32_t M = Sent[I].Message;
         std::vector<unsigned char> Bytes{static_cast<unsigned char>(M), static_cast<unsigned char>(M >> 8)};
         if ((M & 0xF0) != 0xC0)
             Bytes.push_back(static_cast<unsigned char>(M >> 16));
         EXPECT_EQ(Messages[I], Bytes) << "message " << I;
-        // The notes have deadlines. The program change goes out as the port opens, while the new
-        // JACK client may not have run its first cycle yet; under a sanitizer on a loaded machine
-        // that first cycle can come after the first note too, so the rest are timed. A JACK period
-        // is 5.8 ms; the rest of the margin is for a loaded machine.
-        if (I > 1) {
+        // The notes have deadlines. What is sent before the new JACK client has run its first
+        // cycle waits for it (under a sanitizer on a loaded machine that can take half a second,
+        // past the first notes), so only messages sent once the port has delivered are timed. A
+        // JACK period is 5.8 ms; the rest of the margin is for a loaded machine.
+        if (Sent[I].Time > Times[0]) {
             EXPECT_LT(Times[I] - Sent[I].Time, 150ms) << "message " << I;
+            ++Timed;
         }
     }
+    EXPECT_GT(Timed, Sent.size() / 2);
 }
 
 } // namespace
