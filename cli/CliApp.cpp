@@ -31,6 +31,7 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
     AddCliOptions(App, Options);
     try {
         App.parse(ArgCount, Args);
+        CompleteOptions(App, Options);
         CheckCombination(App, Options);
     } catch (const CLI::CallForHelp&) {
         DescribeAudioOptions(App);

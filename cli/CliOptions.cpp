@@ -94,6 +94,15 @@ void AddDecodeOptions(CLI::App& App, TCliOptions& Options)
     Decode->option_text(" ");
 }
 
+// Standard output under the names the system gives it: each counts as "-", so it holds one product.
+std::string StandardOutputAlias(const std::string& Name)
+{
+    for (const char* Alias : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"})
+        if (Name == Alias)
+            return StandardStreamName;
+    return Name;
+}
+
 } // namespace
 
 std::size_t CountStandardOutputs(const TCliOptions& Options)
@@ -102,14 +111,37 @@ std::size_t CountStandardOutputs(const TCliOptions& Options)
                                                   [](const TOutputTarget& Target) { return Target.Name == StandardStreamName; }));
 }
 
+void CompleteOptions(const CLI::App& App, TCliOptions& Options)
+{
+    const bool WritesAudio = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), MayBeAudio);
+    if (App.count("--program") > 0 && WritesAudio)
+        Options.Audio.Instrument = true;
+    if (!Options.StandardOutputType)
+        return;
+    const TOutputType Type = OutputTypeOf("-." + *Options.StandardOutputType);
+    if (Type.Kind == TOutputKind::okUnknown)
+        throw CLI::ValidationError("--type: \"" + *Options.StandardOutputType +
+                                   "\" names no type of file. Give one of " + SupportedOutputTypes() + ", without the dot.");
+    for (TOutputTarget& Target : Options.Outputs)
+        if (Target.Name == StandardStreamName)
+            Target.Type = Type;
+}
+
 void CheckCombination(const CLI::App& App, const TCliOptions& Options)
 {
     if (Options.Live.ListsOutputs() && CountGiven(App) > 1)
         throw CLI::ValidationError("--midi-output list only lists the outputs; give it no other option or text.");
     if (CountStandardOutputs(Options) > 1)
-        throw CLI::ValidationError("-o - writes the MIDI file to standard output, which holds only one; give it once.");
+        throw CLI::ValidationError("Standard output (-o -, /dev/stdout, /dev/fd/1) is given more than once; it holds "
+                                   "one file, so give it once.");
     if (Options.Json && CountStandardOutputs(Options) > 0)
         throw CLI::ValidationError("--json and -o - both write to standard output; choose one.");
+    if (Options.StandardOutputType && CountStandardOutputs(Options) == 0)
+        throw CLI::ValidationError("--type names the type of standard output; give -o - as well.");
+    if (Options.Settings.Mode != TMorseMode::mmMusical &&
+        std::any_of(Options.Outputs.begin(), Options.Outputs.end(),
+                    [](const TOutputTarget& Target) { return Target.Type.Kind == TOutputKind::okScore; }))
+        throw CLI::ValidationError("Sheet music needs Musical mode (--musical).");
     const bool WritesAudio = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), MayBeAudio);
     for (const char* AudioOption : {"--sample-rate", "--soundfont", "--instrument", "--tone", "--rise", "--volume"})
         if (App.count(AudioOption) > 0 && !WritesAudio)
@@ -118,7 +150,7 @@ void CheckCombination(const CLI::App& App, const TCliOptions& Options)
     for (const char* ToneOption : {"--tone", "--rise", "--volume"})
         if (App.count(ToneOption) > 0 && Options.Audio.Instrument)
             throw CLI::ValidationError(std::string(ToneOption) +
-                                       " sets the keyed tone, which --instrument and --soundfont replace; choose one.");
+                                       " sets the keyed tone, which --instrument, --soundfont and --program replace; choose one.");
     const bool WritesMidi = std::any_of(Options.Outputs.begin(), Options.Outputs.end(),
                                         [](const TOutputTarget& Target) { return !MayBeAudio(Target); });
     if (App.count("--program") > 0 && !WritesMidi && !(WritesAudio && Options.Audio.Instrument))
@@ -134,7 +166,8 @@ void DescribeAudioOptions(CLI::App& App)
     App.get_option("--output")
         ->description("Write a file of the type its extension names: .mid (or none) for a Standard MIDI File, "
                       ".musicxml or .mxl (compressed) for sheet music in Musical mode, or audio: " + Types +
-                      ". - is standard output, which then holds only the MIDI file. May be given more than once");
+                      ". - (or /dev/stdout) is standard output, which then holds only that file, a MIDI file unless --type names "
+                      "another. May be given more than once");
     const auto [MinRate, MaxRate] = AudioSampleRateRange();
     const auto [MinInstrumentRate, MaxInstrumentRate] = AudioSampleRateRange(true);
     std::string OpusRates;
@@ -163,7 +196,16 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
     App.set_version_flag("--version", "vossik-cli " VOSSIK_VERSION);
 
     // An option text of one blank keeps the generated type and dependency notes out of the help.
-    auto* Text = App.add_option("TEXT", Options.Text, "Text in UTF-8; without it, standard input is read")
+    auto* Text = App.add_option_function<std::vector<std::string>>(
+                         "TEXT",
+                         [&Options](const std::vector<std::string>& Words) {
+                             std::string Joined;
+                             for (const std::string& Word : Words)
+                                 Joined += (Joined.empty() ? "" : " ") + Word;
+                             Options.Text = Joined;
+                         },
+                         "Text in UTF-8 (several words are one text, joined by spaces); without it, standard input "
+                         "is read")
                      ->option_text(" ");
     App.add_option("-i,--input", Options.InputFile,
                    "Read the text from FILE (- for standard input): UTF-8, or UTF-16 with a byte order mark")
@@ -174,12 +216,18 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
     App.add_option_function<std::vector<std::string>>(
            "-o,--output",
            [&Options](const std::vector<std::string>& Names) {
-               for (const std::string& Name : Names)
+               for (const std::string& Given : Names) {
+                   const std::string Name = StandardOutputAlias(Given);
                    Options.Outputs.push_back({Name, OutputTypeOf(Name)});
+               }
            })
         ->option_text("FILE")
         ->check(NonEmptyFileName)
         ->allow_extra_args(false);
+    App.add_option("-t,--type", Options.StandardOutputType,
+                   "The type of -o - by its extension, such as wav, flac or mid (default mid): vossik-cli -t wav -o - "
+                   "SOS | aplay")
+        ->option_text("EXT");
 
     auto* Musical = App.add_flag_callback("--musical", [&Settings] { Settings.Mode = TMorseMode::mmMusical; },
                                           "Musical mode (default: Morse mode)");
@@ -223,7 +271,7 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         App, "--note", ParseNote,
         [&Options](const TNoteChoice& Choice) {
             Options.Note = Choice.Key;
-            Options.NoteNameWithFlat = Choice.Flat;
+            Options.Spelling = {false, Choice.Named};
         },
         "Give a MIDI key from 21 to 108 or a note name from A0 to C8, such as F5, C#4 or Bb3.",
         "MIDI key 21..108 or a name such as F5, C#4 or Bb3 (default 77)")

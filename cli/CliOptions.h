@@ -22,13 +22,14 @@ struct TLivePlayOptions {
 };
 
 struct TCliOptions {
-    std::optional<std::string> Text;
+    std::optional<std::string> Text;    // the words given, joined by single spaces
     std::string InputFile;              // "-" is standard input
     std::vector<TOutputTarget> Outputs; // in the order given
+    std::optional<std::string> StandardOutputType; // --type: the extension whose type -o - takes
     TMorseSettings Settings = DefaultMorseSettings();
     // As given; their ranges are checked with the settings.
     std::int32_t Note = 77, WPM = MorseWPM;
-    bool NoteNameWithFlat = false; // --note named with a flat, as Bb3: sheet music keeps the spelling
+    TNoteSpelling Spelling; // the --note as named, which sheet music keeps
     std::optional<std::int32_t> FarnsworthWPM;
     std::int32_t Program = MorseProgram;
     TAudioSettings Audio;
@@ -39,6 +40,11 @@ struct TCliOptions {
 
 // Declares every option on App; parsing fills Options.
 void AddCliOptions(CLI::App& App, TCliOptions& Options);
+
+// Sets what follows from the options given: --program with an audio file implies --instrument, as
+// --soundfont does, and --type gives standard output its type. Throws CLI::ValidationError for a --type
+// that names no type.
+void CompleteOptions(const CLI::App& App, TCliOptions& Options);
 
 // Throws CLI::ValidationError when options that parse on their own do not go together.
 void CheckCombination(const CLI::App& App, const TCliOptions& Options);

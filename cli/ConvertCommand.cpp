@@ -66,6 +66,22 @@ std::string SequenceJson(const TMorseSequence& Sequence)
     return Json.dump() + '\n';
 }
 
+// What -o - writes, as the refusal of a terminal names it.
+std::string StandardOutputProduct(const TCliOptions& Options)
+{
+    for (const TOutputTarget& Target : Options.Outputs)
+        if (Target.Name == StandardStreamName)
+            switch (Target.Type.Kind) {
+            case TOutputKind::okAudio:
+                return "an audio file";
+            case TOutputKind::okScore:
+                return "sheet music";
+            default:
+                break;
+            }
+    return "a MIDI file";
+}
+
 // Standard output holds one thing: the MIDI file, the JSON, or else the code.
 bool StandardOutputHoldsData(const TCliOptions& Options)
 {
@@ -134,16 +150,11 @@ int RunConvert(TCliOptions& Options, std::istream& In, std::ostream& Out, std::o
     Options.Audio.Program = CheckedProgram(Options.Program);
     // Refused before the text is read, so nothing waits for input that would be thrown away.
     if (CountStandardOutputs(Options) > 0 && Terminals.Out)
-        throw Exception("Standard output is a terminal, which cannot take a MIDI file. Redirect it to a file "
-                        "or a pipe, or give -o a file name.");
-    // Morse-mode tones have no note values to write.
-    if (Options.Settings.Mode != TMorseMode::mmMusical &&
-        std::any_of(Options.Outputs.begin(), Options.Outputs.end(),
-                    [](const TOutputTarget& Target) { return Target.Type.Kind == TOutputKind::okScore; }))
-        throw Exception("Sheet music needs Musical mode (--musical).");
+        throw Exception("Standard output is a terminal, which cannot take " + StandardOutputProduct(Options) +
+                        ". Redirect it to a file or a pipe, or give -o a file name.");
     const std::u16string Text = ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
     const TMorseSequence Sequence = Convert(Options, Text, Err);
-    const TOutputSource Source{Sequence, Options.Settings, Text, Note, Options.NoteNameWithFlat};
+    const TOutputSource Source{Sequence, Options.Settings, Text, Note, Options.Spelling};
     CheckOutputFiles(Options.Outputs, Source, Options.Audio);
     if (const int Signal = WriteOutputFiles(Options.Outputs, Source, Options.Audio, Out, Err, Terminals.Err))
         return ExitSignalBase + Signal;

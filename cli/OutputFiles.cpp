@@ -7,13 +7,18 @@
 #include "SafeFileWriter.h"
 #include "TextSource.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <ostream>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace vossik {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,6 +48,44 @@ public:
 
 private:
     int FSaved;
+};
+
+// An unnamed temporary file, gone with its descriptor: what standard output gets, complete before any of it goes out.
+class TAnonymousFile {
+public:
+    TAnonymousFile()
+    {
+        const fs::path Folder = fs::temp_directory_path();
+        FFd = ::open(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (FFd < 0)
+            throw Exception("Cannot create a temporary file in \"" + Folder.string() + "\". " + std::strerror(errno) + ".");
+    }
+    TAnonymousFile(const TAnonymousFile&) = delete;
+    TAnonymousFile& operator=(const TAnonymousFile&) = delete;
+    ~TAnonymousFile() { ::close(FFd); }
+
+    int Fd() const { return FFd; }
+
+    // Writes the whole content to Out, from the start.
+    void CopyTo(std::ostream& Out) const
+    {
+        std::vector<char> Buffer(1 << 16);
+        for (off_t Offset = 0;;) {
+            const ssize_t Read = ::pread(FFd, Buffer.data(), Buffer.size(), Offset);
+            if (Read < 0 && errno == EINTR)
+                continue;
+            if (Read < 0)
+                throw Exception(std::string("Cannot read the temporary file of the standard output. ") +
+                                std::strerror(errno) + ".");
+            if (Read == 0)
+                return;
+            WriteStandardOutput(Out, std::string_view(Buffer.data(), static_cast<std::size_t>(Read)));
+            Offset += Read;
+        }
+    }
+
+private:
+    int FFd;
 };
 
 } // namespace
@@ -77,53 +120,55 @@ void CheckOutputFiles(const std::vector<TOutputTarget>& Targets, const TOutputSo
 int WriteOutputFiles(const std::vector<TOutputTarget>& Targets, const TOutputSource& Source, const TAudioSettings& Audio,
                      std::ostream& Out, std::ostream& Err, bool ErrIsTerminal)
 {
-    const TMorseSequence& Sequence = Source.Sequence;
-    const std::uint8_t Note = Source.Note;
     const TStopSignals Signals;
+    const auto Write = [&](int Fd, const fs::path& Shown, const TOutputTarget& Target) {
+        switch (Target.Type.Kind) {
+        case TOutputKind::okMidi:
+            WriteParts(Fd, {BuildMorseMidi(Source.Sequence, Source.Note, Audio.Program)}, Shown);
+            break;
+        case TOutputKind::okScore:
+            WriteParts(Fd,
+                       {BuildMorseMusicXmlFile(Target.Type.Score, Source.Sequence, Source.Settings, Source.Note,
+                                               Source.Spelling, Source.Text)},
+                       Shown);
+            break;
+        case TOutputKind::okUnknown:
+            throw Exception(UnknownOutputTypeMessage(Target.Name));
+        case TOutputKind::okAudio: {
+            const TStandardOutputShield Shield;
+            TRenderProgress Progress(Err, ErrIsTerminal, Target.Name);
+            WriteMorseAudio(Fd, Shown, Target.Type.AudioFormat, Source.Sequence, Source.Note, Audio, [&](double Done) {
+                Progress.Report(Done);
+                return Signals.Caught() == 0;
+            });
+            break;
+        }
+        }
+    };
     try {
         TFileTransaction Transaction(Signals.WakeFd());
-        // Every target is checked and staged before any is written.
+        // Every target is checked and staged before any is written; standard output's content waits in a
+        // temporary file of its own.
         std::vector<const TStagedFile*> Staged;
-        bool ToStandardOutput = false;
+        std::unique_ptr<TAnonymousFile> StandardOutput;
         for (const TOutputTarget& Target : Targets) {
             const bool Standard = Target.Name == StandardStreamName;
-            ToStandardOutput = ToStandardOutput || Standard;
+            if (Standard)
+                StandardOutput = std::make_unique<TAnonymousFile>();
             Staged.push_back(Standard ? nullptr : &Transaction.Stage(Target.Name));
         }
         for (std::size_t I = 0; I < Targets.size() && !Signals.Caught(); ++I) {
-            const TOutputTarget& Target = Targets[I];
-            if (!Staged[I])
-                continue;
-            switch (Target.Type.Kind) {
-            case TOutputKind::okMidi:
-                WriteParts(Staged[I]->Fd(), {BuildMorseMidi(Sequence, Note, Audio.Program)}, Staged[I]->Shown());
-                break;
-            case TOutputKind::okScore:
-                WriteParts(Staged[I]->Fd(),
-                           {BuildMorseMusicXmlFile(Target.Type.Score, Sequence, Source.Settings, Note,
-                                                   Source.NoteNameWithFlat, Source.Text)},
-                           Staged[I]->Shown());
-                break;
-            case TOutputKind::okUnknown:
-                throw Exception(UnknownOutputTypeMessage(Target.Name));
-            case TOutputKind::okAudio: {
-                const TStandardOutputShield Shield;
-                TRenderProgress Progress(Err, ErrIsTerminal, Target.Name);
-                WriteMorseAudio(Staged[I]->Fd(), Target.Name, Target.Type.AudioFormat, Sequence, Note, Audio,
-                                [&](double Done) {
-                                    Progress.Report(Done);
-                                    return Signals.Caught() == 0;
-                                });
-                break;
-            }
-            }
+            if (Staged[I])
+                Write(Staged[I]->Fd(), Staged[I]->Shown(), Targets[I]);
+            else
+                Write(StandardOutput->Fd(), "standard output", Targets[I]);
         }
         if (Signals.Caught())
             return Signals.Caught();
         // Standard output cannot be taken back, so it is written once every file is complete, and a
         // failure there still changes no file.
-        if (ToStandardOutput)
-            WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note, Audio.Program));
+        if (StandardOutput)
+            StandardOutput->CopyTo(Out);
         Transaction.Commit();
     } catch (const EAudioStopped& Stopped) {
         Err << Stopped.what() << '\n';

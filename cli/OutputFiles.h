@@ -18,7 +18,7 @@ struct TOutputSource {
     const TMorseSettings& Settings;
     std::u16string_view Text;
     std::uint8_t Note;
-    bool NoteNameWithFlat;
+    TNoteSpelling Spelling;
 };
 
 // Writes Bytes to Out and flushes; throws Exception when standard output cannot take them.

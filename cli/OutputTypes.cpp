@@ -35,12 +35,17 @@ TOutputType OutputTypeOf(const std::string& FileName)
     return Found == OutputTypes().end() ? TOutputType{} : Found->second;
 }
 
-std::string UnknownOutputTypeMessage(const std::string& FileName)
+std::string SupportedOutputTypes()
 {
     std::string Supported = ".mid, .musicxml, .mxl";
     for (const std::string& Extension : AudioFileExtensions())
         Supported += ", ." + Extension;
-    return "The file type of \"" + FileName + "\" is not known from its extension. Supported: " + Supported + ".";
+    return Supported;
+}
+
+std::string UnknownOutputTypeMessage(const std::string& FileName)
+{
+    return "The file type of \"" + FileName + "\" is not known from its extension. Supported: " + SupportedOutputTypes() + ".";
 }
 
 } // namespace vossik

@@ -30,6 +30,9 @@ struct TOutputTarget {
 // The type FileName's extension names, in any letter case.
 TOutputType OutputTypeOf(const std::string& FileName);
 
+// Every extension that can be written, as messages list them: ".mid, .musicxml, .mxl, .aiff, ...".
+std::string SupportedOutputTypes();
+
 // The message for a target of okUnknown type: its name and every extension that can be written.
 std::string UnknownOutputTypeMessage(const std::string& FileName);
 

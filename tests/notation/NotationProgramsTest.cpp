@@ -82,7 +82,7 @@ protected:
             SaveMorseMidi(Dir / (std::string(Score.Name) + ".mid"), Sequence, Score.Note);
             const TScoreFormat Format =
                 std::string_view(Score.Extension) == "mxl" ? TScoreFormat::sfCompressed : TScoreFormat::sfPlain;
-            SaveMorseMusicXml(ScorePath(Score), Format, Sequence, Score.Settings, Score.Note, Score.Flat, Score.Text);
+            SaveMorseMusicXml(ScorePath(Score), Format, Sequence, Score.Settings, Score.Note, TNoteSpelling{Score.Flat, {}}, Score.Text);
         }
     }
     fs::path ScorePath(const TScoreCase& Score) const { return Dir / (std::string(Score.Name) + "." + Score.Extension); }
