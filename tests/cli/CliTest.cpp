@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 
@@ -511,6 +512,40 @@ SF_INFO AudioInfo(const fs::path& Path)
         throw std::runtime_error("libsndfile cannot read " + Path.string() + ": " + sf_strerror(nullptr));
     sf_close(File);
     return Info;
+}
+
+// The outputs that a manual page names in a section: the bold words between the section's heading
+// (".B VOSSIK_MIDI_OUTPUT" or ".BI \\-\\-midi\\-output") and the next paragraph, options left out.
+std::set<std::string> ManualOutputNames(const std::string& Page, const std::string& Heading)
+{
+    std::set<std::string> Names;
+    std::istringstream Lines(ReadText(fs::path(VOSSIK_SOURCE_DIR) / "packaging" / Page));
+    bool Inside = false;
+    for (std::string Line; std::getline(Lines, Line);) {
+        if (Line.starts_with(Heading))
+            Inside = true;
+        else if (Inside && (Line.starts_with(".TP") || Line.starts_with(".SH")))
+            break;
+        else if (Inside && Line.starts_with(".B ") && Line != ".B list" && Line[3] != '\\')
+            Names.insert(Line.substr(3));
+    }
+    return Names;
+}
+
+// The manual pages name every output that --midi-output list shows on a machine without MIDI ports.
+TEST_F(CliFileTest, ManualPagesNameTheListedOutputs)
+{
+    const auto [Listed, Status] =
+        Shell("JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER=vossik-none " + std::string(VOSSIK_CLI_PROGRAM) +
+              " --midi-output list 2>/dev/null");
+    ASSERT_EQ(Status, ExitOk);
+    std::set<std::string> Outputs;
+    std::istringstream Lines(Listed);
+    for (std::string Line; std::getline(Lines, Line);)
+        Outputs.insert(Line);
+    EXPECT_EQ(ManualOutputNames("vossik-cli.1.in", ".BI \\-\\-midi\\-output"), Outputs);
+    EXPECT_EQ(ManualOutputNames("vossik-cli.1.in", ".B VOSSIK_MIDI_OUTPUT"), Outputs);
+    EXPECT_EQ(ManualOutputNames("vossik.1.in", ".B VOSSIK_MIDI_OUTPUT"), Outputs);
 }
 
 // Standard output holds one product whatever its name: the MIDI file alone under /dev/stdout, or the type
