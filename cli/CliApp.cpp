@@ -3,6 +3,7 @@
 
 #include "CliOptions.h"
 #include "ConvertCommand.h"
+#include "CopyCommand.h"
 #include "DecodeCommand.h"
 #include "PlayCommand.h"
 
@@ -28,6 +29,8 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
 {
     CLI::App App{"", "vossik-cli"};
     TCliOptions Options;
+    for (int I = 1; I < ArgCount; ++I)
+        Options.Material += (I == 1 ? "" : " ") + std::string(Args[I]);
     AddCliOptions(App, Options);
     try {
         App.parse(ArgCount, Args);
@@ -49,6 +52,15 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
             return ExitOk;
         if (Options.Decode)
             return RunDecode(Options, In, Out, Err);
+        if (Options.History)
+            return RunHistory(Out, Err);
+        if (Options.Copy) {
+            if (!Terminals.In) {
+                Err << "--copy reads your answers from a terminal; run it in one, with standard input not redirected.\n";
+                return ExitUsage;
+            }
+            return RunCopy(Options, Out, Err);
+        }
         return RunConvert(Options, In, Out, Err, Terminals);
     } catch (const std::exception& Error) {
         Err << OneLine(Error.what()) << '\n';

@@ -103,6 +103,18 @@ std::string StandardOutputAlias(const std::string& Name)
     return Name;
 }
 
+// The copy trainer plays through the live output and reads answers from the terminal, so it writes no
+// file, no JSON and nothing else on standard output.
+void AddCopyOptions(CLI::App& App, TCliOptions& Options)
+{
+    auto* Copy = App.add_flag("--copy", Options.Copy,
+                              "Copy practice in the terminal: hear each group, type it and press Enter, see what was "
+                              "right; Ctrl+D or Ctrl+C ends with your accuracy");
+    for (const char* Excluded : {"--output", "--json", "--decode", "--play", "--loop"})
+        Copy->excludes(App.get_option(Excluded));
+    App.add_flag("--history", Options.History, "Print the copy practice sessions: date, lesson, speed and accuracy");
+}
+
 } // namespace
 
 std::size_t CountStandardOutputs(const TCliOptions& Options)
@@ -131,6 +143,8 @@ void CheckCombination(const CLI::App& App, const TCliOptions& Options)
 {
     if (Options.Live.ListsOutputs() && CountGiven(App) > 1)
         throw CLI::ValidationError("--midi-output list only lists the outputs; give it no other option or text.");
+    if (Options.History && CountGiven(App) > 1)
+        throw CLI::ValidationError("--history only prints the practice history; give it no other option or text.");
     if (CountStandardOutputs(Options) > 1)
         throw CLI::ValidationError("Standard output (-o -, /dev/stdout, /dev/fd/1) is given more than once; it holds "
                                    "one file, so give it once.");
@@ -316,6 +330,7 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         ->option_text("N");
     AddLivePlayOptions(App, Options.Live);
     AddDecodeOptions(App, Options);
+    AddCopyOptions(App, Options);
 }
 
 } // namespace vossik

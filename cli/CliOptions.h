@@ -35,6 +35,8 @@ struct TCliOptions {
     TAudioSettings Audio;
     TLivePlayOptions Live;
     bool Json = false, Decode = false, Quiet = false;
+    bool Copy = false, History = false; // the copy trainer, and its history
+    std::string Material;               // the command line that made the groups, for the practice history
     TMorseAlphabet Alphabet = TMorseAlphabet::maLatin;
 };
 

@@ -14,10 +14,10 @@ inline constexpr int ExitOk = 0, ExitFailure = 1, ExitUsage = 2;
 // ExitSignalBase + N: live play or the writing of files was ended by signal N; the program then ends by that signal.
 inline constexpr int ExitSignalBase = 128;
 
-// Which of the standard streams are terminals: standard output takes no MIDI bytes then, and
-// standard error shows the progress of long audio renders.
+// Which of the standard streams are terminals: the copy trainer reads answers from standard input only
+// then, standard output takes no binary files then, and standard error shows the progress of long renders.
 struct TTerminals {
-    bool Out = false, Err = false;
+    bool In = false, Out = false, Err = false;
     // The width the help is wrapped to: the terminal's, when standard output is one.
     std::size_t Columns = DefaultHelpWidth;
 };

@@ -17,13 +17,6 @@ namespace vossik {
 
 namespace {
 
-std::uint8_t CheckedNote(std::int32_t Note)
-{
-    if (Note < LowestNote || Note > HighestNote)
-        throw Exception("The note must be a MIDI key from 21 to 108 (A0 to C8).");
-    return static_cast<std::uint8_t>(Note);
-}
-
 std::uint8_t CheckedProgram(std::int32_t Program)
 {
     if (Program < 0 || Program > 127)
@@ -115,9 +108,16 @@ Exception TooLongForSpeeds(const TCliOptions& Options, const TMorseSequence& Seq
                      " hours, less for one long pause). Shorten the text or raise --farnsworth.");
 }
 
-// Builds the sequence of the text at the chosen speed, warning on Err of characters left out unless Quiet;
-// throws Exception with a message for the user.
-TMorseSequence Convert(const TCliOptions& Options, std::u16string_view Text, std::ostream& Err)
+} // namespace
+
+std::uint8_t CheckedNote(std::int32_t Note)
+{
+    if (Note < LowestNote || Note > HighestNote)
+        throw Exception("The note must be a MIDI key from 21 to 108 (A0 to C8).");
+    return static_cast<std::uint8_t>(Note);
+}
+
+TMorseSequence BuildCliSequence(const TCliOptions& Options, std::u16string_view Text, std::ostream& Err)
 {
     if (IsBlankText(Text))
         throw Exception("Enter text to encode.");
@@ -142,8 +142,6 @@ TMorseSequence Convert(const TCliOptions& Options, std::u16string_view Text, std
     return Sequence;
 }
 
-} // namespace
-
 int RunConvert(TCliOptions& Options, std::istream& In, std::ostream& Out, std::ostream& Err, TTerminals Terminals)
 {
     const std::uint8_t Note = CheckedNote(Options.Note);
@@ -153,7 +151,7 @@ int RunConvert(TCliOptions& Options, std::istream& In, std::ostream& Out, std::o
         throw Exception("Standard output is a terminal, which cannot take " + StandardOutputProduct(Options) +
                         ". Redirect it to a file or a pipe, or give -o a file name.");
     const std::u16string Text = ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
-    const TMorseSequence Sequence = Convert(Options, Text, Err);
+    const TMorseSequence Sequence = BuildCliSequence(Options, Text, Err);
     const TOutputSource Source{Sequence, Options.Settings, Text, Note, Options.Spelling};
     CheckOutputFiles(Options.Outputs, Source, Options.Audio);
     if (const int Signal = WriteOutputFiles(Options.Outputs, Source, Options.Audio, Out, Err, Terminals.Err))

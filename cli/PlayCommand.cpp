@@ -2,6 +2,7 @@
 #include "PlayCommand.h"
 
 #include <atomic>
+#include <functional>
 #include <ostream>
 #include <signal.h>
 #include <thread>
@@ -87,35 +88,62 @@ bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out)
     return true;
 }
 
-int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out)
+namespace {
+
+// Runs the player to its end, calling Each on the window's highlight beat (15 ms); stops it when a stop
+// signal comes or Each returns false, and waits for its thread.
+void RunToEnd(TMorsePlayer& Player, const TStopSignals& Signals, const std::function<bool()>& Each)
 {
     using namespace std::chrono_literals;
-    const TStopSignals Signals;
-    const TBrokenPipeAsError BrokenPipe;
     std::atomic<bool> Finished = false;
-    TMorsePlayer Player(Sequence, Note, CreateMidiOutput(Options.Output));
-    Player.SetLoopEnabled(Options.Loop);
     Player.SetOnTerminate([&Finished](TMorsePlayer&) { Finished = true; });
-    TCodeWriter Code(Sequence.DisplayText, Out);
     Player.Start();
-    // The same 15 ms beat as the window's highlight.
     while (!Finished) {
         std::this_thread::sleep_for(15ms);
-        if (Signals.Caught() || !Out)
+        if (Signals.Caught() || !Each())
             Player.Stop();
-        else
-            Code.Show(Player.CurrentDisplayPosition());
     }
     Player.WaitFor();
+}
+
+void ThrowIfFailed(const TMorsePlayer& Player)
+{
+    if (!Player.ErrorText().empty())
+        throw Exception("Could not play MIDI: " + Player.ErrorText());
+}
+
+} // namespace
+
+int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out)
+{
+    const TStopSignals Signals;
+    const TBrokenPipeAsError BrokenPipe;
+    TMorsePlayer Player(Sequence, Note, CreateMidiOutput(Options.Output));
+    Player.SetLoopEnabled(Options.Loop);
+    TCodeWriter Code(Sequence.DisplayText, Out);
+    RunToEnd(Player, Signals, [&] {
+        if (!Out)
+            return false;
+        Code.Show(Player.CurrentDisplayPosition());
+        return true;
+    });
     if (Out)
         Code.Finish(!Signals.Caught() && Player.ErrorText().empty());
     if (const int Signal = Signals.Caught())
         return Signal;
     if (!Out)
         throw Exception("Cannot write to the standard output.");
-    if (!Player.ErrorText().empty())
-        throw Exception("Could not play MIDI: " + Player.ErrorText());
+    ThrowIfFailed(Player);
     return 0;
+}
+
+void PlayOnce(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options,
+              const TStopSignals& Signals)
+{
+    TMorsePlayer Player(Sequence, Note, CreateMidiOutput(Options.Output));
+    RunToEnd(Player, Signals, [] { return true; });
+    if (!Signals.Caught())
+        ThrowIfFailed(Player);
 }
 
 } // namespace vossik

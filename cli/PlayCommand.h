@@ -16,4 +16,9 @@ bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out);
 // and closed on every way out.
 int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out);
 
+// Plays the sequence once, without showing it, to its end or until Signals has caught a stop signal,
+// which stops the sound at once. Throws Exception when playback fails.
+void PlayOnce(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options,
+              const TStopSignals& Signals);
+
 } // namespace vossik

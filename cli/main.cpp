@@ -23,7 +23,8 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     const int Status = vossik::RunCli(argc, argv, std::cin, std::cout, std::cerr,
-                                      {.Out = ::isatty(STDOUT_FILENO) == 1, .Err = ::isatty(STDERR_FILENO) == 1,
+                                      {.In = ::isatty(STDIN_FILENO) == 1,
+                                       .Out = ::isatty(STDOUT_FILENO) == 1, .Err = ::isatty(STDERR_FILENO) == 1,
                                        .Columns = HelpColumns()});
     if (Status > vossik::ExitSignalBase)
         vossik::ExitBySignal(Status - vossik::ExitSignalBase);
