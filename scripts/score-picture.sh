@@ -11,9 +11,8 @@ trap 'rm -rf "$work"' EXIT
 for meter in 4/4 6/8; do
   name=score-${meter/\//-}
   build/release/cli/vossik-cli --musical --meter "$meter" --dot 1/16 -o "$work/$name.musicxml" "SOS TEST" >/dev/null
+  # Engraved exactly as LilyPond users get it; musicxml2ly numbers every line of lyrics ("1.").
   musicxml2ly -o "$work/$name.ly" "$work/$name.musicxml" 2>/dev/null
-  # The verse number that musicxml2ly puts before the lyrics means nothing for one line of letters.
-  sed -i 's/\\set stanza = "1." //' "$work/$name.ly"
   (cd "$work" && HOME="$work" lilypond --png -dcrop -dresolution=110 "$name.ly" 2>/dev/null)
 done
 convert "$work/score-4-4.cropped.png" "$work/score-6-8.cropped.png" -strip -background white -splice 0x24 -append \

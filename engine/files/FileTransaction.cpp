@@ -92,6 +92,34 @@ private:
     sigset_t FPipe, FPrevious;
 };
 
+// The system's own limit on the symbolic links one lookup follows (Linux's MAXSYMLINKS).
+constexpr int MaxLinkHops = 40;
+
+// The file that Path names once the symbolic links that lead to it are followed, so that a save through a
+// link writes that file (creating it where the link dangles) and the link stays. Each link's text counts
+// from the link's own folder. Only regular files and missing ones are followed by hand: devices, pipes and
+// folders are opened through the system, whose /proc links to pipes name no path; a path the system
+// cannot look up is left to the caller, which reports the system's reason (ELOOP for a loop).
+fs::path LinkedFile(const fs::path& Path)
+{
+    struct stat Final;
+    if (::stat(Path.c_str(), &Final) == 0 ? !S_ISREG(Final.st_mode) : errno != ENOENT)
+        return Path;
+    fs::path File = Path;
+    for (int Hops = 0;; ++Hops) {
+        struct stat Link;
+        if (::lstat(File.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode))
+            return File;
+        if (Hops == MaxLinkHops)
+            ThrowFileError("create", Path, ELOOP);
+        std::error_code Error;
+        const fs::path Text = fs::read_symlink(File, Error);
+        if (Error)
+            ThrowFileError("create", Path, Error.value());
+        File = File.parent_path() / Text;
+    }
+}
+
 [[noreturn]] void ThrowStopped(const fs::path& Shown)
 {
     throw EWriteStopped("Writing stopped; \"" + Shown.string() + "\" was not written.");
@@ -216,14 +244,7 @@ TFileTransaction::~TFileTransaction() = default;
 TStagedFile& TFileTransaction::Stage(const fs::path& FileName)
 {
     const fs::path Shown = FullPath(FileName);
-    // Saving through a symbolic link updates the file it points to and keeps the link.
-    fs::path Target = Shown;
-    std::error_code Error;
-    if (fs::is_symlink(Target, Error)) {
-        const fs::path Resolved = fs::weakly_canonical(Target, Error);
-        if (!Error)
-            Target = Resolved;
-    }
+    const fs::path Target = LinkedFile(Shown);
     auto Entry = std::make_unique<TEntry>(Shown, Target);
 
     struct stat Old;
@@ -250,6 +271,7 @@ TStagedFile& TFileTransaction::Stage(const fs::path& FileName)
             ThrowFileError("create", Shown, ENOTDIR);
         if (::access(Target.parent_path().c_str(), W_OK | X_OK) != 0)
             ThrowFileError("create", Shown, errno);
+        std::error_code Error;
         Entry->CanonicalNew = fs::weakly_canonical(Target, Error);
         if (Error)
             Entry->CanonicalNew = Target;

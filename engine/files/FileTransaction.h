@@ -37,12 +37,13 @@ private:
 
 // Stages files one by one, then commits them all. Staging checks the target first: its folder exists and
 // may be written, it is not a directory nor a terminal, and no earlier target of the transaction is the
-// same file. A regular file (or a new one) is staged as a file without a name in the target's folder
-// (O_TMPFILE, so a crash leaves nothing behind; where the file system lacks it, a hidden temporary name
-// that every failure removes). Devices and pipes, which cannot be replaced, are staged in the temporary
-// folder and copied to the target at the commit. Until the commit no target changes; a transaction
-// destroyed without a commit leaves every file as it was. Failures throw Exception naming the full path
-// and the system's reason.
+// same file. A symbolic link, or a chain of them, stands for the file it names: that file is staged and
+// replaced (created where the link dangles) and the link stays. A regular file (or a new one) is staged as
+// a file without a name in the target's folder (O_TMPFILE, so a crash leaves nothing behind; where the file
+// system lacks it, a hidden temporary name that every failure removes), so the rename stays on its file
+// system. Devices and pipes, which cannot be replaced, are staged in the temporary folder and copied to the
+// target at the commit. Until the commit no target changes; a transaction destroyed without a commit leaves
+// every file as it was. Failures throw Exception naming the full path and the system's reason.
 class TFileTransaction {
 public:
     // StopFd becomes readable when the writing should stop (a stop signal's wake-up pipe), or is -1:

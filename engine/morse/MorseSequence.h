@@ -39,6 +39,9 @@ struct TMorseSequence {
     std::int32_t TotalTicks = 0, LoopTicks = 0;
     std::uint32_t TempoMicroseconds = 0;
     std::uint8_t BeatsPerBar = 0, BeatDenominator = 0;
+    // The silence between two words: seven dots, or longer under Farnsworth spacing. Whatever must sound
+    // like a word boundary (the end of a loop cycle, the silence around an audio file) takes this length.
+    std::int32_t WordGapTicks = 0;
 };
 
 std::unordered_map<char16_t, std::string> BuildMorseMap();

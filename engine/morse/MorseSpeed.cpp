@@ -69,12 +69,12 @@ TMorseSequence FarnsworthSpacing(const TMorseSequence& Sequence, std::int32_t Ch
     Result.TotalTicks = CheckedCast<std::int32_t>(Sequence.TotalTicks + AddedTicks(Units));
 
     // As the builder does: a loop cycle is one pass, but at least a word gap must follow the last tone.
+    Result.WordGapTicks = CheckedCast<std::int32_t>(7 * DotTicks + AddedTicks(7));
     Result.LoopTicks = Result.TotalTicks;
     if (!Result.Notes.empty()) {
         const TMorseNote& First = Result.Notes.front();
         const TMorseNote& Last = Result.Notes.back();
-        const std::int64_t WordGap = 7 * DotTicks + AddedTicks(7);
-        const std::int64_t Span = std::int64_t{Last.StartTick} + Last.DurationTicks + WordGap - First.StartTick;
+        const std::int64_t Span = std::int64_t{Last.StartTick} + Last.DurationTicks + Result.WordGapTicks - First.StartTick;
         if (Span > Result.LoopTicks)
             Result.LoopTicks = CheckedCast<std::int32_t>(Span);
     }

@@ -138,11 +138,12 @@ TMorseSequence BuildMorseSequence(std::u16string_view Text, const TMorseSettings
 
     Result.TotalTicks = Position;
     Result.LoopTicks = Position;
+    Result.WordGapTicks = CheckedMul(7, DotTicks);
     if (!Notes.empty()) {
         const TMorseNote& Last = Notes.back();
         const std::int32_t LastEnd = CheckedAdd(Last.StartTick, Last.DurationTicks);
         const std::int32_t Span =
-            CheckedSub(CheckedAdd(LastEnd, CheckedMul(7, DotTicks)), Notes.front().StartTick);
+            CheckedSub(CheckedAdd(LastEnd, Result.WordGapTicks), Notes.front().StartTick);
         if (Span > Result.LoopTicks)
             Result.LoopTicks = Span;
         if (AlignToBars)

@@ -36,6 +36,8 @@ constexpr std::size_t BlockFrames = 16384;
 constexpr std::uint64_t ReportEveryBlocks = 8;
 // The instrument's tail is checked for silence this often.
 constexpr std::int64_t TailStepFrames = 1024;
+// The shortest silence around a file's sound, whatever the speed.
+constexpr std::int64_t MinQuietMs = 100;
 
 // A number as a person writes it: at most one decimal, none when whole.
 std::string Number(double Value)
@@ -148,6 +150,15 @@ std::int64_t SequenceFrames(const TMorseSequence& Sequence, std::int32_t SampleR
     return TickFrame(std::max(Sequence.TotalTicks, 0), Sequence.TempoMicroseconds, SampleRate);
 }
 
+// The silence before and after a file's sound: a word gap at the file's speed, so the file starts and
+// ends as a word would. Players and wireless outputs that wake on the first sound would otherwise clip the
+// first tone, and decoders learn the noise floor from it before the first tone.
+std::int64_t QuietFrames(const TMorseSequence& Sequence, std::int32_t SampleRate)
+{
+    return std::max(TickFrame(std::max(Sequence.WordGapTicks, 0), Sequence.TempoMicroseconds, SampleRate),
+                    MinQuietMs * SampleRate / 1000);
+}
+
 void CheckWavSize(std::uint64_t MaxFrames)
 {
     const std::uint64_t Bytes = MaxFrames * BytesPerFrame;
@@ -168,7 +179,9 @@ struct TAudioJob {
     std::int32_t SampleRate = 0;
     TToneSettings Tone;
     fs::path SoundFont;
-    // The frames the render is expected to take, for its progress.
+    // The silence before and after the sound, in frames.
+    std::int64_t QuietFrames = 0;
+    // The frames the render is expected to take, silence included, for its progress.
     std::int64_t ExpectedFrames = 0;
 };
 
@@ -195,6 +208,9 @@ TAudioJob PrepareAudio(const fs::path& FileName, int Format, const TMorseSequenc
         Job.ExpectedFrames = TToneGenerator(Sequence, Job.Tone).TotalFrames();
         MaxFrames = std::uint64_t(Job.ExpectedFrames);
     }
+    Job.QuietFrames = QuietFrames(Sequence, Job.SampleRate);
+    Job.ExpectedFrames += 2 * Job.QuietFrames;
+    MaxFrames += 2 * std::uint64_t(Job.QuietFrames);
     if ((Job.Format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV)
         CheckWavSize(MaxFrames);
     return Job;
@@ -261,6 +277,38 @@ private:
     bool FOn = false;
 };
 
+// The blocks that Next gives, until it gives none, with the silence before and after them.
+template <typename TNext>
+class TQuietEnds {
+public:
+    TQuietEnds(TNext& Next, std::int64_t QuietFrames) : FNext(Next), FLeadIn(QuietFrames), FTail(QuietFrames) {}
+
+    std::size_t Render(std::int16_t* Out, std::size_t Frames)
+    {
+        std::size_t Done = Silence(FLeadIn, Out, Frames);
+        while (Done < Frames && !FSourceDone) {
+            const std::size_t Rendered = FNext(Out + Done, Frames - Done);
+            FSourceDone = Rendered == 0;
+            Done += Rendered;
+        }
+        return Done + Silence(FTail, Out + Done, Frames - Done);
+    }
+
+private:
+    // Writes up to Frames zeros of the Left still due, and counts them off.
+    static std::size_t Silence(std::int64_t& Left, std::int16_t* Out, std::size_t Frames)
+    {
+        const auto Count = static_cast<std::size_t>(std::min<std::int64_t>(Left, std::int64_t(Frames)));
+        std::fill_n(Out, Count, std::int16_t{0});
+        Left -= std::int64_t(Count);
+        return Count;
+    }
+
+    TNext& FNext;
+    std::int64_t FLeadIn, FTail;
+    bool FSourceDone = false;
+};
+
 // libsndfile loses the system's reason in some encoders (Ogg Vorbis says "Unspecified internal error"), so
 // a write that fails on a file system with next to no space left says that, as the system would.
 std::string WriteFailureReason(int Fd, const std::string& LibraryReason)
@@ -271,15 +319,16 @@ std::string WriteFailureReason(int Fd, const std::string& LibraryReason)
     return LibraryReason;
 }
 
-// Writes the blocks that Next gives, until it gives none, into Fd, reporting progress.
+// Writes the blocks that Next gives, until it gives none, and the silence around them into Fd, reporting progress.
 template <typename TNext>
 void WriteAudio(int Fd, const fs::path& Shown, const TAudioJob& Job, const TAudioProgress& Progress, TNext&& Next)
 {
     std::vector<std::int16_t> Block(BlockFrames);
+    TQuietEnds<std::remove_reference_t<TNext>> Padded(Next, Job.QuietFrames);
     try {
         TSndFileWriter Writer(Fd, Job.Format, Job.SampleRate);
         std::uint64_t Blocks = 0, Written = 0;
-        while (const std::size_t Frames = Next(Block.data(), Block.size())) {
+        while (const std::size_t Frames = Padded.Render(Block.data(), Block.size())) {
             Writer.Write(Block.data(), Frames);
             Written += Frames;
             if (++Blocks % ReportEveryBlocks == 0 && Progress &&

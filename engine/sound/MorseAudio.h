@@ -66,7 +66,10 @@ void WriteMorseAudio(int Fd, const std::filesystem::path& FileName, int Format, 
 // Writes the sequence as mono audio in libsndfile's Format. By default each note keys a sine at
 // the tone's frequency (see TToneGenerator), exact to the sample; with Settings.Instrument FluidSynth plays
 // the sequence as SaveMorseMidi would write it, on Note with the program, until the last note has died away.
-// Both are deterministic. The file is replaced only once complete, as SaveMorseMidi replaces its file.
+// Both are deterministic. The sound starts and ends with silence as long as the sequence's word gap
+// (WordGapTicks at its tempo, at least 100 ms), so players that wake on the first sound do not clip it and
+// decoders hear the quiet before the first tone. The file is replaced only once complete, as SaveMorseMidi
+// replaces its file.
 // Throws Exception (EAudioStopped when Progress returned false).
 void SaveMorseAudio(const std::filesystem::path& FileName, int Format, const TMorseSequence& Sequence,
                     std::uint8_t Note, const TAudioSettings& Settings, const TAudioProgress& Progress = {});

@@ -21,12 +21,12 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(Dir); }
 
-    // Every file and folder below Dir, as paths relative to it.
+    // Every file, folder and link below Dir, as paths relative to it (links by their own names).
     std::set<std::string> Listing() const
     {
         std::set<std::string> Names;
         for (const auto& Entry : std::filesystem::recursive_directory_iterator(Dir))
-            Names.insert(std::filesystem::relative(Entry.path(), Dir).string());
+            Names.insert(Entry.path().lexically_relative(Dir).string());
         return Names;
     }
 

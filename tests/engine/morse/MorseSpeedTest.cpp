@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace vossik {
 namespace {
@@ -102,6 +103,9 @@ TEST_P(FarnsworthTest, MovesNoteStartsOnly)
     EXPECT_EQ(Rows(Spaced), Case.Notes);
     EXPECT_EQ(Spaced.TotalTicks, Case.TotalTicks);
     EXPECT_EQ(Spaced.LoopTicks, Case.LoopTicks);
+    // A word gap is seven gap units: 448 ticks and 7 x 3200(c - s)/(19 s) more, rounded once.
+    const std::map<std::pair<int, int>, std::int32_t> WordGaps = {{{20, 20}, 448}, {{20, 10}, 448 + 1179}, {{15, 5}, 448 + 2358}};
+    EXPECT_EQ(Spaced.WordGapTicks, WordGaps.at({Case.CharacterWPM, Case.OverallWPM}));
     EXPECT_EQ(Spaced.DisplayText, Sequence.DisplayText);
     EXPECT_EQ(Spaced.TempoMicroseconds, Sequence.TempoMicroseconds);
     EXPECT_EQ(Spaced.BeatsPerBar, 4);

@@ -88,6 +88,9 @@ TEST_P(WorkedExampleTest, BuildsExactly)
     EXPECT_EQ(Sequence.Notes, Example.Notes);
     EXPECT_EQ(Sequence.TotalTicks, Example.TotalTicks);
     EXPECT_EQ(Sequence.LoopTicks, Example.LoopTicks);
+    // Seven dots: 64 ticks each in Morse mode, the chosen note value in Musical mode.
+    const bool Musical = Example.Settings.Mode == TMorseMode::mmMusical;
+    EXPECT_EQ(Sequence.WordGapTicks, 7 * (Musical ? 1920 / Example.Settings.DotDenominator : 64));
     EXPECT_EQ(Sequence.TempoMicroseconds, Example.TempoMicroseconds);
     EXPECT_EQ(Sequence.BeatsPerBar, Example.Settings.Mode == TMorseMode::mmMusical ? Example.Settings.BeatsPerBar : 4);
     EXPECT_EQ(Sequence.BeatDenominator,

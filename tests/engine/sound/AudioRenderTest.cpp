@@ -69,6 +69,12 @@ double FrameOf(std::int64_t Tick, const TMorseSequence& Sequence, int SampleRate
     return double(Tick) * Sequence.TempoMicroseconds / MidiPPQ / 1e6 * SampleRate;
 }
 
+// The silence a file opens and closes with: a word gap of the Morse-mode sequence, seven dots of 64 ticks.
+double QuietFrames(const TMorseSequence& Sequence, int SampleRate)
+{
+    return FrameOf(7 * 64, Sequence, SampleRate);
+}
+
 // The starts and ends of the stretches where the sound is within 20 dB of its peak. The square wave's two
 // voices beat, so a stretch ends only once it has stayed below that for 50 ms.
 std::vector<std::pair<std::int64_t, std::int64_t>> LoudStretches(const TAudio& Audio)
@@ -108,7 +114,8 @@ protected:
 
 class AudioFormatTest : public AudioTest, public ::testing::WithParamInterface<const char*> {};
 
-// A FluidSynth note starts with the block after the one in which the player's millisecond clock reaches it.
+// A FluidSynth note starts with the block after the one in which the player's millisecond clock reaches it,
+// counted from the end of the silence that opens the file.
 TEST_P(AudioFormatTest, TonesSoundWhereTheSequencePutsThemWithSilenceBetween)
 {
     const TMorseSequence Sequence = SlowSequence();
@@ -122,14 +129,16 @@ TEST_P(AudioFormatTest, TonesSoundWhereTheSequencePutsThemWithSilenceBetween)
 
     const auto Stretches = LoudStretches(Audio);
     ASSERT_EQ(Stretches.size(), Sequence.Notes.size());
-    const double Late = 2 * Block + Rate / 1000.0;
+    const double Late = 2 * Block + Rate / 1000.0, Quiet = QuietFrames(Sequence, Rate);
+    EXPECT_NEAR(Quiet, 7 * 0.240 * Rate, 1.0); // seven dots of 240 ms
+    EXPECT_EQ(Audio.Peak(0, std::int64_t(Quiet)), 0);
     for (std::size_t I = 0; I < Stretches.size(); ++I) {
         const TMorseNote& Note = Sequence.Notes[I];
-        const double Start = FrameOf(Note.StartTick, Sequence, Rate);
+        const double Start = Quiet + FrameOf(Note.StartTick, Sequence, Rate);
         EXPECT_GE(Stretches[I].first, Start) << "tone " << I;
         EXPECT_LE(Stretches[I].first, Start + Late) << "tone " << I;
         // The tone lasts as long as the note, and its release falls 20 dB within 200 ms.
-        const double End = FrameOf(Note.StartTick + Note.DurationTicks, Sequence, Rate);
+        const double End = Quiet + FrameOf(Note.StartTick + Note.DurationTicks, Sequence, Rate);
         EXPECT_GE(Stretches[I].second, End) << "tone " << I;
         EXPECT_LE(Stretches[I].second, End + Late + 0.2 * Rate) << "tone " << I;
     }
@@ -141,15 +150,17 @@ TEST_P(AudioFormatTest, TonesSoundWhereTheSequencePutsThemWithSilenceBetween)
     }
     EXPECT_EQ(Audio.Peak(Audio.Frames() - Rate / 10, Audio.Frames()), 0);
 
-    // The track's trailing gap outlasts the release, so the file ends with the track, give or take 50 ms.
-    const double TrackEnd = FrameOf(Sequence.TotalTicks, Sequence, Rate);
-    EXPECT_GE(Audio.Frames(), TrackEnd);
-    EXPECT_LE(Audio.Frames(), TrackEnd + Rate / 20);
+    // The track's trailing gap outlasts the release, so the file ends a word gap after the track, give or
+    // take 50 ms.
+    const double TrackEnd = Quiet + FrameOf(Sequence.TotalTicks, Sequence, Rate);
+    EXPECT_GE(Audio.Frames(), TrackEnd + Quiet);
+    EXPECT_LE(Audio.Frames(), TrackEnd + Quiet + Rate / 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, AudioFormatTest, ::testing::Values("wav", "flac"));
 
-// At 18 WPM the release outlasts the three dots after the last tone: the file takes the whole of it, and no more.
+// At 18 WPM the release outlasts the three dots after the last tone: the file takes the whole of it, and
+// then the word gap of silence that closes every file, and no more.
 TEST_F(AudioTest, ReleaseTailIsKeptAndTheFileEndsSoonAfter)
 {
     const TMorseSequence Sequence = BuildMorseSequence(u"E");
@@ -158,8 +169,10 @@ TEST_F(AudioTest, ReleaseTailIsKeptAndTheFileEndsSoonAfter)
     std::int64_t LastSound = Audio.Frames() - 1;
     while (LastSound > 0 && Audio.Peak(LastSound, LastSound + 1) == 0)
         --LastSound;
-    EXPECT_GT(LastSound, FrameOf(Sequence.TotalTicks, Sequence, DefaultSampleRate));
-    EXPECT_LE(Audio.Frames() - LastSound, DefaultSampleRate / 10);
+    const double Quiet = QuietFrames(Sequence, DefaultSampleRate);
+    EXPECT_GT(LastSound, Quiet + FrameOf(Sequence.TotalTicks, Sequence, DefaultSampleRate));
+    EXPECT_GE(Audio.Frames() - 1 - LastSound, Quiet);
+    EXPECT_LE(Audio.Frames() - LastSound, Quiet + DefaultSampleRate / 10);
 }
 
 // libsndfile turns FluidSynth's float samples into 16 bits for FLAC with another scale than for WAV.

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <numbers>
 #include <set>
+#include <sstream>
 
 namespace vossik {
 namespace {
@@ -25,6 +27,12 @@ TMorseSequence SequenceAt(std::u16string_view Text, int WPM)
     TMorseSequence Sequence = BuildMorseSequence(Text);
     Sequence.TempoMicroseconds = MorseTempoForWPM(WPM);
     return Sequence;
+}
+
+// The silence a file opens and closes with: a word gap, seven dots of 1200/WPM ms, to the nearest frame.
+std::int64_t QuietFrames(int WPM, std::int32_t Rate)
+{
+    return TickFrame(7 * 64, MorseTempoForWPM(WPM), Rate);
 }
 
 std::vector<std::int16_t> Generate(const TMorseSequence& Sequence, const TToneSettings& Tone)
@@ -173,8 +181,9 @@ std::vector<std::int64_t> Onsets(const TReadBack& Audio, int Peak)
 
 class ToneFileTest : public testing::TScratchFolderTest, public ::testing::WithParamInterface<const char*> {};
 
-// Lossless types hold the generator's samples exactly; lossy ones decode to tones starting within 2 ms
-// of each note's half-amplitude point, in a file as long as the audio give or take a codec frame.
+// Lossless types hold the generator's samples exactly between a word gap of silence before and after; lossy
+// ones decode to tones starting within 2 ms of each note's half-amplitude point after that silence, in a file
+// as long as the audio give or take a codec frame.
 TEST_P(ToneFileTest, FileReadsBackAsTheTone)
 {
     const std::string Extension = GetParam();
@@ -186,7 +195,12 @@ TEST_P(ToneFileTest, FileReadsBackAsTheTone)
     EXPECT_EQ(Audio.Info.channels, 1);
     EXPECT_EQ(Audio.Info.samplerate, Rate);
     TToneSettings Tone{NoteFrequency(77), 5, -3, Rate};
-    const std::vector<std::int16_t> Samples = Generate(Sequence, Tone);
+    const std::int64_t Quiet = QuietFrames(18, Rate);
+    EXPECT_NEAR(double(Quiet), 7 * 1200.0 / 18 * Rate / 1000, 1.0);
+    std::vector<std::int16_t> Samples(static_cast<std::size_t>(Quiet), 0);
+    const std::vector<std::int16_t> Tones = Generate(Sequence, Tone);
+    Samples.insert(Samples.end(), Tones.begin(), Tones.end());
+    Samples.insert(Samples.end(), static_cast<std::size_t>(Quiet), 0);
     if (Extension == "wav" || Extension == "flac") {
         EXPECT_EQ(Audio.Samples, std::vector<short>(Samples.begin(), Samples.end()));
         return;
@@ -196,7 +210,7 @@ TEST_P(ToneFileTest, FileReadsBackAsTheTone)
     ASSERT_EQ(Found.size(), Sequence.Notes.size());
     const auto HalfRise = static_cast<std::int64_t>(Rate * 0.0025);
     for (std::size_t I = 0; I < Found.size(); ++I) {
-        const auto Edge = TickFrame(Sequence.Notes[I].StartTick, Sequence.TempoMicroseconds, Rate) + HalfRise;
+        const auto Edge = Quiet + TickFrame(Sequence.Notes[I].StartTick, Sequence.TempoMicroseconds, Rate) + HalfRise;
         EXPECT_NEAR(double(Found[I]), double(Edge), Rate * 0.002) << Extension << " tone " << I;
     }
 }
@@ -224,32 +238,78 @@ TEST_F(ToneFileTest, SameCommandGivesTheSameBytes)
     }
 }
 
-// Debian's Morse decoder reads the text back, in lower case, from a WAV file; it wants some silence before
-// the first tone, which is added here.
+// The silence around a file is the word gap as the sequence has it: seven dots at the Morse speed, the
+// stretched gap under Farnsworth spacing, seven of the chosen note values in Musical mode; never under 100 ms.
+TEST_F(ToneFileTest, FilesOpenAndCloseWithAWordGapOfSilence)
+{
+    struct TCase {
+        const char* Name;
+        TMorseSequence Sequence;
+        double QuietMs;
+    };
+    TMorseSettings Musical = DefaultMorseSettings();
+    Musical.Mode = TMorseMode::mmMusical;
+    Musical.BPM = 300;
+    Musical.DotDenominator = 32;
+    TMorseSequence Fast = BuildMorseSequence(u"E");
+    Fast.TempoMicroseconds = 20000; // a dot of 2.7 ms, which no setting gives: the floor of 100 ms holds
+    const TCase Cases[] = {
+        {"18 WPM", SequenceAt(u"E", 18), 7 * 1200.0 / 18},
+        {"60 WPM", SequenceAt(u"E", 60), 7 * 1200.0 / 60},
+        // At 20/10 each gap unit gains 3200/19 ticks of 3.75 ms.
+        {"Farnsworth 20/10", FarnsworthSpacing(SequenceAt(u"E", 20), 20, 10), 7 * 60 + 1179 * 60.0 / 64},
+        // A 1/32 note at 300 BPM lasts 25 ms.
+        {"Musical 1/32 at 300 BPM", BuildMorseSequence(u"E", Musical), 7 * 25},
+        {"Floor", Fast, 100},
+        {"No tones", SequenceAt(u" ", 18), 7 * 1200.0 / 18},
+    };
+    TAudioSettings Settings;
+    Settings.RiseMs = 1;
+    const TToneSettings Tone{NoteFrequency(77), 1, -3, DefaultSampleRate};
+    const auto Sounding = [](short Sample) { return Sample != 0; };
+    for (const TCase& Case : Cases) {
+        testing::SaveAudioByName(Dir / "e.wav", Case.Sequence, 77, Settings);
+        const std::vector<short> File = ReadBack(Dir / "e.wav").Samples;
+        const std::vector<std::int16_t> Tones = Generate(Case.Sequence, Tone);
+        const double Quiet = Case.QuietMs * DefaultSampleRate / 1000;
+        ASSERT_NEAR(double(File.size()), double(Tones.size()) + 2 * Quiet, 2.0) << Case.Name;
+        if (Case.Sequence.Notes.empty()) {
+            EXPECT_EQ(std::find_if(File.begin(), File.end(), Sounding), File.end()) << Case.Name;
+            continue;
+        }
+        // The generator's samples, from its first sound to its last, sit between the two silences.
+        const auto Silent = [&](auto From, auto To) { return double(std::find_if(From, To, Sounding) - From); };
+        EXPECT_NEAR(Silent(File.begin(), File.end()), Quiet + Silent(Tones.begin(), Tones.end()), 1.0) << Case.Name;
+        EXPECT_NEAR(Silent(File.rbegin(), File.rend()), Quiet + Silent(Tones.rbegin(), Tones.rend()), 1.0) << Case.Name;
+    }
+}
+
+// Debian's Morse decoder reads the text back, in lower case, from a WAV file as the command line writes it
+// (18 WPM by default) and at other speeds, words apart.
 TEST_F(ToneFileTest, Morse2asciiReadsTheTextBack)
 {
-    for (const int WPM : {15, 20, 30}) {
-        const TMorseSequence Sequence = SequenceAt(u"PARIS1234", WPM);
+    const auto Decoded = [&](const TMorseSequence& Sequence) {
         testing::SaveAudioByName(Dir / "code.wav", Sequence, 77, {});
-        const TReadBack Audio = ReadBack(Dir / "code.wav");
-        SF_INFO Info = Audio.Info;
-        SNDFILE* Padded = sf_open((Dir / "padded.wav").c_str(), SFM_WRITE, &Info);
-        ASSERT_NE(Padded, nullptr);
-        const std::vector<short> Silence(static_cast<std::size_t>(Info.samplerate / 10), 0);
-        sf_writef_short(Padded, Silence.data(), static_cast<sf_count_t>(Silence.size()));
-        sf_writef_short(Padded, Audio.Samples.data(), static_cast<sf_count_t>(Audio.Samples.size()));
-        sf_close(Padded);
-
-        const std::string Command = "timeout 30 " MORSE2ASCII_PROGRAM " '" + (Dir / "padded.wav").string() + "' </dev/null 2>&1";
+        const std::string Command = "timeout 30 " MORSE2ASCII_PROGRAM " '" + (Dir / "code.wav").string() + "' 2>/dev/null </dev/null";
         std::FILE* Pipe = ::popen(Command.c_str(), "r");
-        ASSERT_NE(Pipe, nullptr);
+        EXPECT_NE(Pipe, nullptr);
         std::string Output;
         char Buffer[4096];
-        while (const std::size_t Read = std::fread(Buffer, 1, sizeof Buffer, Pipe))
+        while (const std::size_t Read = Pipe ? std::fread(Buffer, 1, sizeof Buffer, Pipe) : 0)
             Output.append(Buffer, Read);
-        ::pclose(Pipe);
-        EXPECT_NE(Output.find("paris1234"), std::string::npos) << WPM << " WPM: " << Output;
-    }
+        if (Pipe)
+            ::pclose(Pipe);
+        // The decoder puts two spaces between words and around the text.
+        std::istringstream Words(Output);
+        std::string Text;
+        for (std::string Word; Words >> Word;)
+            Text += (Text.empty() ? "" : " ") + Word;
+        return Text;
+    };
+    EXPECT_EQ(Decoded(BuildMorseSequence(u"CQ TEST DE VOSSIK")), "cq test de vossik");
+    for (const int WPM : {5, 15, 20, 30, 60})
+        EXPECT_EQ(Decoded(SequenceAt(u"PARIS1234 CQ", WPM)), "paris1234 cq") << WPM << " WPM";
+    EXPECT_EQ(Decoded(FarnsworthSpacing(SequenceAt(u"CQ TEST DE VOSSIK", 20), 20, 8)), "cq test de vossik");
 }
 
 } // namespace
