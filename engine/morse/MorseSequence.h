@@ -26,6 +26,9 @@ struct TMorseSettings {
     TMorseMode Mode;
     std::int32_t BPM, BeatsPerBar, BeatDenominator, DotDenominator;
     bool AlignWordsToBars;
+    // Letters in angle brackets ("<AR>", "<SK>") are one sign, sent with no letter gap and displayed as
+    // one code; without it angle brackets have no code, like any other character the table lacks.
+    bool Prosigns = false;
 };
 
 // One tone: when it sounds, how long, and which display and source characters it belongs to.

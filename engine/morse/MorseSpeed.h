@@ -12,4 +12,22 @@ std::uint32_t MorseTempoForWPM(std::int32_t WPM);
 // TotalTicks and LoopTicks change; the tempo is the caller's (MorseTempoForWPM(CharacterWPM)).
 TMorseSequence FarnsworthSpacing(const TMorseSequence& Sequence, std::int32_t CharacterWPM, std::int32_t OverallWPM);
 
+// The speed ramp's step, in minutes of audio per added word per minute.
+inline constexpr double MinRampMinutes = 0.1, MaxRampMinutes = 600;
+// A speed ramp over a Morse-mode sequence at StartWPM (after any Farnsworth spacing): the speed rises by
+// 1 WPM every MinutesPerStep minutes of audio, up to MaxMorseWPM, changing only where a character starts.
+// Tones and gaps shrink together, so Farnsworth proportions are kept; the tempo stays the caller's.
+TMorseSequence SpeedRamp(const TMorseSequence& Sequence, std::int32_t StartWPM, double MinutesPerStep);
+
+// How Morse-mode text is sent: the character speed, the Farnsworth speed (0 for none) and the speed ramp's
+// step in minutes (0 for none).
+struct TMorseTiming {
+    std::int32_t WPM = MorseWPM, FarnsworthWPM = 0;
+    double RampMinutes = 0;
+};
+
+// The Morse-mode sequence of Text sent with Timing: built with Settings (in Morse mode), at the speed's
+// tempo, Farnsworth spacing and speed ramp applied in that order.
+TMorseSequence TimedMorseSequence(std::u16string_view Text, const TMorseSettings& Settings, const TMorseTiming& Timing);
+
 } // namespace vossik

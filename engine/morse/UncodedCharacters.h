@@ -9,7 +9,7 @@ namespace vossik {
 
 // Each character of Text (one code unit, or a surrogate pair) that is neither in the Morse table (by its
 // upper-case form, as the builder looks it up) nor a blank, line break or control character, once, in the order of first
-// appearance.
-std::vector<std::u16string> UncodedCharacters(std::u16string_view Text);
+// appearance. With Prosigns, the angle brackets of a prosign are part of its sign, as the builder sends it.
+std::vector<std::u16string> UncodedCharacters(std::u16string_view Text, bool Prosigns = false);
 
 } // namespace vossik
