@@ -1,6 +1,7 @@
 // Audio files of Morse sequences, a keyed tone or FluidSynth's General MIDI instrument: the vossik_audio library, for the command line only.
 #pragma once
 
+#include "BandConditions.h"
 #include "MorseSequence.h"
 
 #include <filesystem>
@@ -21,6 +22,12 @@ struct TAudioSettings {
     std::int32_t SampleRate = 0;
     // The tone: its frequency in Hz (0 for the note's equal-tempered one), rise and fall time, peak level.
     double ToneHz = 0, RiseMs = 5, VolumeDbfs = -3;
+    // A pitch per word, from ToneHz up to this (0 for one pitch): see WordPitches.
+    double ToneHighHz = 0;
+    // The keyed tone on the band: noise, fading, other stations. The file's peak stays within the volume.
+    TBandSettings Band;
+    // The seed of the pitches per word and of the band's noise, fading and stations.
+    std::uint64_t Seed = 0;
     // FluidSynth's General MIDI instrument Program from the SoundFont instead of the tone; an empty
     // SoundFont is the system's General MIDI SoundFont.
     bool Instrument = false;
