@@ -7,7 +7,6 @@
 #include "SafeFileWriter.h"
 #include "TextSource.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -48,11 +47,6 @@ private:
 
 } // namespace
 
-bool IsAudioFileName(const std::string& FileName)
-{
-    return FileName != StandardStreamName && !IsMidiFileName(FileName) && !IsMusicXmlFileName(FileName);
-}
-
 void WriteStandardOutput(std::ostream& Out, std::string_view Bytes)
 {
     Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
@@ -61,19 +55,26 @@ void WriteStandardOutput(std::ostream& Out, std::string_view Bytes)
         throw Exception("Cannot write to the standard output.");
 }
 
-void CheckOutputFiles(const std::vector<std::string>& FileNames, const TOutputSource& Source, const TAudioSettings& Audio)
+void CheckOutputFiles(const std::vector<TOutputTarget>& Targets, const TOutputSource& Source, const TAudioSettings& Audio)
 {
-    for (const std::string& FileName : FileNames) {
-        if (IsAudioFileName(FileName))
-            CheckMorseAudio(FileName, Source.Sequence, Source.Note, Audio);
-        else if (IsMusicXmlFileName(FileName))
-            CheckMorseMusicXml(Source.Sequence, Source.Settings, Source.Note, Source.Text);
-        else
+    for (const TOutputTarget& Target : Targets) {
+        switch (Target.Type.Kind) {
+        case TOutputKind::okMidi:
             BuildMorseMidi(Source.Sequence, Source.Note, Audio.Program);
+            break;
+        case TOutputKind::okScore:
+            CheckMorseMusicXml(Source.Sequence, Source.Settings, Source.Note, Source.Text);
+            break;
+        case TOutputKind::okAudio:
+            CheckMorseAudio(Target.Name, Target.Type.AudioFormat, Source.Sequence, Source.Note, Audio);
+            break;
+        case TOutputKind::okUnknown:
+            throw Exception(UnknownOutputTypeMessage(Target.Name));
+        }
     }
 }
 
-int WriteOutputFiles(const std::vector<std::string>& FileNames, const TOutputSource& Source, const TAudioSettings& Audio,
+int WriteOutputFiles(const std::vector<TOutputTarget>& Targets, const TOutputSource& Source, const TAudioSettings& Audio,
                      std::ostream& Out, std::ostream& Err, bool ErrIsTerminal)
 {
     const TMorseSequence& Sequence = Source.Sequence;
@@ -83,34 +84,45 @@ int WriteOutputFiles(const std::vector<std::string>& FileNames, const TOutputSou
         TFileTransaction Transaction(Signals.WakeFd());
         // Every target is checked and staged before any is written.
         std::vector<const TStagedFile*> Staged;
-        for (const std::string& FileName : FileNames)
-            Staged.push_back(FileName == StandardStreamName ? nullptr : &Transaction.Stage(FileName));
-        for (std::size_t I = 0; I < FileNames.size() && !Signals.Caught(); ++I) {
-            const std::string& FileName = FileNames[I];
+        bool ToStandardOutput = false;
+        for (const TOutputTarget& Target : Targets) {
+            const bool Standard = Target.Name == StandardStreamName;
+            ToStandardOutput = ToStandardOutput || Standard;
+            Staged.push_back(Standard ? nullptr : &Transaction.Stage(Target.Name));
+        }
+        for (std::size_t I = 0; I < Targets.size() && !Signals.Caught(); ++I) {
+            const TOutputTarget& Target = Targets[I];
             if (!Staged[I])
                 continue;
-            if (IsMidiFileName(FileName)) {
+            switch (Target.Type.Kind) {
+            case TOutputKind::okMidi:
                 WriteParts(Staged[I]->Fd(), {BuildMorseMidi(Sequence, Note, Audio.Program)}, Staged[I]->Shown());
-                continue;
-            }
-            if (IsMusicXmlFileName(FileName)) {
+                break;
+            case TOutputKind::okScore:
                 WriteParts(Staged[I]->Fd(),
-                           {BuildMorseMusicXmlFile(FileName, Sequence, Source.Settings, Note, Source.NoteNameWithFlat, Source.Text)},
+                           {BuildMorseMusicXmlFile(Target.Type.Score, Sequence, Source.Settings, Note,
+                                                   Source.NoteNameWithFlat, Source.Text)},
                            Staged[I]->Shown());
-                continue;
+                break;
+            case TOutputKind::okUnknown:
+                throw Exception(UnknownOutputTypeMessage(Target.Name));
+            case TOutputKind::okAudio: {
+                const TStandardOutputShield Shield;
+                TRenderProgress Progress(Err, ErrIsTerminal, Target.Name);
+                WriteMorseAudio(Staged[I]->Fd(), Target.Name, Target.Type.AudioFormat, Sequence, Note, Audio,
+                                [&](double Done) {
+                                    Progress.Report(Done);
+                                    return Signals.Caught() == 0;
+                                });
+                break;
             }
-            const TStandardOutputShield Shield;
-            TRenderProgress Progress(Err, ErrIsTerminal, FileName);
-            WriteMorseAudio(Staged[I]->Fd(), FileName, Sequence, Note, Audio, [&](double Done) {
-                Progress.Report(Done);
-                return Signals.Caught() == 0;
-            });
+            }
         }
         if (Signals.Caught())
             return Signals.Caught();
         // Standard output cannot be taken back, so it is written once every file is complete, and a
         // failure there still changes no file.
-        if (std::find(FileNames.begin(), FileNames.end(), StandardStreamName) != FileNames.end())
+        if (ToStandardOutput)
             WriteStandardOutput(Out, BuildMorseMidi(Sequence, Note, Audio.Program));
         Transaction.Commit();
     } catch (const EAudioStopped& Stopped) {

@@ -1,6 +1,7 @@
 // Tests of band conditions measured on the audio files written, by computations of their own: the SNR from
 // the tone's amplitude and the noise's spectrum, the fading's depth from the envelope, another station by
 // its pitch, a pitch per word by counting zero crossings, and the speed ramp by the length of the dots.
+#include "AudioByName.h"
 #include "MorseAudio.h"
 #include "MorseEngine.h"
 #include "ScratchFolderTest.h"
@@ -41,7 +42,7 @@ protected:
     std::vector<double> Render(const TMorseSequence& Sequence, const TAudioSettings& Settings)
     {
         const fs::path Path = Dir / "band.wav";
-        SaveMorseAudio(Path, Sequence, 77, Settings);
+        testing::SaveAudioByName(Path, Sequence, 77, Settings);
         SF_INFO Info{};
         SNDFILE* File = sf_open(Path.c_str(), SFM_READ, &Info);
         EXPECT_NE(File, nullptr);
@@ -256,7 +257,7 @@ TEST_F(BandConditionsTest, ConditionsAreForTheKeyedToneOnly)
     EXPECT_THROW(
         {
             try {
-                SaveMorseAudio(Dir / "i.wav", BuildMorseSequence(u"E"), 77, Settings);
+                testing::SaveAudioByName(Dir / "i.wav", BuildMorseSequence(u"E"), 77, Settings);
             } catch (const Exception& Error) {
                 EXPECT_STREQ(Error.what(), "Band conditions and a pitch per word are for the keyed tone, not the instrument.");
                 throw;
@@ -265,7 +266,7 @@ TEST_F(BandConditionsTest, ConditionsAreForTheKeyedToneOnly)
         Exception);
     Settings.Instrument = false;
     Settings.Band.SnrDb = 41;
-    EXPECT_THROW(SaveMorseAudio(Dir / "i.wav", BuildMorseSequence(u"E"), 77, Settings), Exception);
+    EXPECT_THROW(testing::SaveAudioByName(Dir / "i.wav", BuildMorseSequence(u"E"), 77, Settings), Exception);
     EXPECT_TRUE(Listing().empty());
 }
 

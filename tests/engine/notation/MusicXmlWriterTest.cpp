@@ -312,14 +312,6 @@ TEST(MusicXmlWriter, RejectsWhatIsNoMusicalSequence)
     }
 }
 
-TEST(MusicXmlWriter, FileNamesOfSheetMusic)
-{
-    for (const char* Name : {"sos.musicxml", "SOS.MusicXML", "dir.mid/sos.mxl", "sos.MXL"})
-        EXPECT_TRUE(IsMusicXmlFileName(Name)) << Name;
-    for (const char* Name : {"sos.xml", "sos.mid", "sos", "musicxml", "sos.mxl.mid", "sos.musicxml/x"})
-        EXPECT_FALSE(IsMusicXmlFileName(Name)) << Name;
-}
-
 using MusicXmlFileTest = testing::TScratchFolderTest;
 
 std::string ReadFile(const fs::path& Path)
@@ -335,11 +327,11 @@ TEST_F(MusicXmlFileTest, PlainAndCompressedFilesHoldTheScore)
     const TMorseSettings Settings = Musical(6, 8, 16, true);
     const TMorseSequence Sequence = BuildMorseSequence(u"Hello, мир", Settings);
     const std::string Score = BuildMorseMusicXml(Sequence, Settings, 77, false, u"Hello, мир");
-    SaveMorseMusicXml(Dir / "hello.musicxml", Sequence, Settings, 77, false, u"Hello, мир");
+    SaveMorseMusicXml(Dir / "hello.musicxml", TScoreFormat::sfPlain, Sequence, Settings, 77, false, u"Hello, мир");
     EXPECT_EQ(ReadFile(Dir / "hello.musicxml"), Score);
 
     const fs::path Mxl = Dir / "hello.MXL";
-    SaveMorseMusicXml(Mxl, Sequence, Settings, 77, false, u"Hello, мир");
+    SaveMorseMusicXml(Mxl, TScoreFormat::sfCompressed, Sequence, Settings, 77, false, u"Hello, мир");
     const std::string Archive = ReadFile(Mxl);
     EXPECT_LT(Archive.size(), Score.size() / 10);
     EXPECT_EQ(Archive.substr(0, 4), "PK\x03\x04");
@@ -358,7 +350,7 @@ TEST_F(MusicXmlFileTest, PlainAndCompressedFilesHoldTheScore)
 TEST_F(MusicXmlFileTest, RejectedScoreLeavesTheOldFile)
 {
     std::ofstream(Dir / "old.mxl") << "previous";
-    EXPECT_THROW(SaveMorseMusicXml(Dir / "old.mxl", BuildMorseSequence(u"E"), DefaultMorseSettings(), 77, false, u"E"),
+    EXPECT_THROW(SaveMorseMusicXml(Dir / "old.mxl", TScoreFormat::sfCompressed, BuildMorseSequence(u"E"), DefaultMorseSettings(), 77, false, u"E"),
                  EArgumentException);
     EXPECT_EQ(ReadFile(Dir / "old.mxl"), "previous");
     EXPECT_EQ(Listing(), std::set<std::string>{"old.mxl"});

@@ -24,17 +24,16 @@ std::string BuildMorseMusicXml(const TMorseSequence& Sequence, const TMorseSetti
 void CheckMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Settings, std::uint8_t Note,
                         std::u16string_view Text);
 
-// True when FileName ends in ".musicxml" or ".mxl", in any letter case.
-bool IsMusicXmlFileName(const std::filesystem::path& FileName);
+// The two forms of a sheet music file: the plain document (.musicxml) or compressed (.mxl).
+enum class TScoreFormat { sfPlain, sfCompressed };
 
-// The bytes of the sheet music file FileName names: BuildMorseMusicXml's score compressed (the zip container
-// with META-INF/container.xml) when the name ends in ".mxl", otherwise the plain document.
-std::string BuildMorseMusicXmlFile(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
-                                   const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat,
-                                   std::u16string_view Text);
+// The bytes of a sheet music file in Format: BuildMorseMusicXml's score, plain or compressed (the zip
+// container with META-INF/container.xml).
+std::string BuildMorseMusicXmlFile(TScoreFormat Format, const TMorseSequence& Sequence, const TMorseSettings& Settings,
+                                   std::uint8_t Note, bool NoteNameWithFlat, std::u16string_view Text);
 
 // Writes BuildMorseMusicXmlFile's bytes to FileName, replaced only once complete as SaveMorseMidi replaces its file.
-void SaveMorseMusicXml(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
+void SaveMorseMusicXml(const std::filesystem::path& FileName, TScoreFormat Format, const TMorseSequence& Sequence,
                        const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat, std::u16string_view Text);
 
 } // namespace vossik

@@ -1,10 +1,9 @@
 // Writes a Musical-mode sequence as a MusicXML score: measures of tied notes and rests, the letters and the title.
 #include "MusicXmlWriter.h"
 
-#include "FileExtension.h"
+#include "MxlContainer.h"
 #include "NoteValues.h"
 #include "SafeFileWriter.h"
-#include "ZipArchive.h"
 
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
@@ -282,33 +281,17 @@ std::string BuildMorseMusicXml(const TMorseSequence& Sequence, const TMorseSetti
     return Writer.Finish();
 }
 
-bool IsMusicXmlFileName(const std::filesystem::path& FileName)
-{
-    const std::string Extension = LowerCaseExtension(FileName);
-    return Extension == "musicxml" || Extension == "mxl";
-}
-
-std::string BuildMorseMusicXmlFile(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
-                                   const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat,
-                                   std::u16string_view Text)
+std::string BuildMorseMusicXmlFile(TScoreFormat Format, const TMorseSequence& Sequence, const TMorseSettings& Settings,
+                                   std::uint8_t Note, bool NoteNameWithFlat, std::u16string_view Text)
 {
     std::string Score = BuildMorseMusicXml(Sequence, Settings, Note, NoteNameWithFlat, Text);
-    if (LowerCaseExtension(FileName) != "mxl")
-        return Score;
-    // The compressed form: the media type first and uncompressed, then the container that names the score.
-    static constexpr std::string_view Container =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<container>\n  <rootfiles>\n"
-        "    <rootfile full-path=\"score.musicxml\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
-        "  </rootfiles>\n</container>\n";
-    return BuildZipArchive({{"mimetype", "application/vnd.recordare.musicxml", false},
-                            {"META-INF/container.xml", Container, true},
-                            {"score.musicxml", Score, true}});
+    return Format == TScoreFormat::sfCompressed ? BuildMxlContainer(Score) : Score;
 }
 
-void SaveMorseMusicXml(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
+void SaveMorseMusicXml(const std::filesystem::path& FileName, TScoreFormat Format, const TMorseSequence& Sequence,
                        const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat, std::u16string_view Text)
 {
-    SaveFileContents(FileName, {BuildMorseMusicXmlFile(FileName, Sequence, Settings, Note, NoteNameWithFlat, Text)});
+    SaveFileContents(FileName, {BuildMorseMusicXmlFile(Format, Sequence, Settings, Note, NoteNameWithFlat, Text)});
 }
 
 } // namespace vossik
