@@ -4,6 +4,7 @@
 #include "NoteName.h"
 #include "OutputFiles.h"
 #include "PlayCommand.h"
+#include "PracticeText.h"
 #include "TextDecoding.h"
 #include "TextSource.h"
 
@@ -76,9 +77,9 @@ bool StandardOutputHoldsData(const TCliOptions& Options)
 constexpr std::size_t MaxUncodedShown = 20;
 
 // The warning for characters that have no Morse code, or an empty string when there are none.
-std::string UncodedWarning(std::u16string_view Text)
+std::string UncodedWarning(std::u16string_view Text, bool Prosigns)
 {
-    const std::vector<std::u16string> Uncoded = UncodedCharacters(Text);
+    const std::vector<std::u16string> Uncoded = UncodedCharacters(Text, Prosigns);
     if (Uncoded.empty())
         return {};
     std::string Listed;
@@ -90,9 +91,9 @@ std::string UncodedWarning(std::u16string_view Text)
 }
 
 // Spaced out, a long text may outlast what a sequence's ticks or a MIDI file's gaps can count.
-Exception TooLongForSpeeds(const TCliOptions& Options, const TMorseSequence& Sequence)
+Exception TooLongForSpeeds(const TCliOptions& Options, std::uint32_t TempoMicroseconds)
 {
-    const double Hours = double(std::numeric_limits<std::int32_t>::max()) / MidiPPQ * Sequence.TempoMicroseconds / 3.6e9;
+    const double Hours = double(std::numeric_limits<std::int32_t>::max()) / MidiPPQ * TempoMicroseconds / 3.6e9;
     return Exception("The text is too long for these speeds: spaced at " + std::to_string(*Options.FarnsworthWPM) +
                      " words per minute it would last longer than a MIDI file can hold at " +
                      std::to_string(Options.WPM) + " words per minute (" + std::to_string(static_cast<int>(Hours)) +
@@ -105,24 +106,28 @@ TMorseSequence Convert(const TCliOptions& Options, std::u16string_view Text, std
 {
     if (IsBlankText(Text))
         throw Exception("Enter text to encode.");
-    TMorseSequence Sequence = BuildMorseSequence(Text, Options.Settings);
+    TMorseSequence Sequence;
+    if (Options.Settings.Mode == TMorseMode::mmMorse) {
+        try {
+            Sequence = TimedMorseSequence(Text, Options.Settings, CliTiming(Options));
+            if (Options.FarnsworthWPM)
+                BuildMorseMidi(Sequence, LowestNote);
+        } catch (const ERangeError&) {
+            if (!Options.FarnsworthWPM)
+                throw;
+            throw TooLongForSpeeds(Options, MorseTempoForWPM(Options.WPM));
+        } catch (const EIntOverflow&) {
+            if (!Options.FarnsworthWPM)
+                throw;
+            throw TooLongForSpeeds(Options, MorseTempoForWPM(Options.WPM));
+        }
+    } else {
+        Sequence = BuildMorseSequence(Text, Options.Settings);
+    }
     if (Sequence.Notes.empty())
         throw Exception("No supported characters. Use Latin or Russian letters, digits or punctuation.");
     if (!Options.Quiet)
-        Err << UncodedWarning(Text);
-    if (Options.Settings.Mode == TMorseMode::mmMorse) {
-        Sequence.TempoMicroseconds = MorseTempoForWPM(Options.WPM);
-        if (Options.FarnsworthWPM) {
-            try {
-                Sequence = FarnsworthSpacing(Sequence, Options.WPM, *Options.FarnsworthWPM);
-                BuildMorseMidi(Sequence, LowestNote);
-            } catch (const ERangeError&) {
-                throw TooLongForSpeeds(Options, Sequence);
-            } catch (const EIntOverflow&) {
-                throw TooLongForSpeeds(Options, Sequence);
-            }
-        }
-    }
+        Err << UncodedWarning(Text, Options.Settings.Prosigns);
     return Sequence;
 }
 
@@ -141,8 +146,16 @@ int RunConvert(TCliOptions& Options, std::istream& In, std::ostream& Out, std::o
         std::any_of(Options.Outputs.begin(), Options.Outputs.end(),
                     [](const TOutputTarget& Target) { return Target.Type.Kind == TOutputKind::okScore; }))
         throw Exception("Sheet music needs Musical mode (--musical).");
-    const std::u16string Text = ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
+    // One seed serves the practice text, the pitches and the band, each drawing from its own stream.
+    const std::uint64_t Seed = Options.Practice.Seed ? *Options.Practice.Seed : NewSeed();
+    const std::u16string Text = Options.Practice.Wanted()
+                                    ? PracticeText(MakePracticeGroups(Options, Seed, CliTiming(Options), In))
+                                    : ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
     const TMorseSequence Sequence = Convert(Options, Text, Err);
+    Options.Audio.Seed = Seed;
+    if (Options.QrmStations != 0)
+        Options.Audio.Band.Qrm = QrmSignals(Options.QrmStations, Seed,
+                                            Options.Audio.ToneHz != 0 ? Options.Audio.ToneHz : NoteFrequency(Note));
     const TOutputSource Source{Sequence, Options.Settings, Text, Note, Options.NoteNameWithFlat};
     CheckOutputFiles(Options.Outputs, Source, Options.Audio);
     if (const int Signal = WriteOutputFiles(Options.Outputs, Source, Options.Audio, Out, Err, Terminals.Err))

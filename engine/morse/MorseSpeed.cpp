@@ -137,10 +137,10 @@ TMorseSequence TimedMorseSequence(std::u16string_view Text, const TMorseSettings
 {
     TMorseSequence Sequence = BuildMorseSequence(Text, Settings);
     Sequence.TempoMicroseconds = MorseTempoForWPM(Timing.WPM);
-    if (Timing.FarnsworthWPM != 0)
-        Sequence = FarnsworthSpacing(Sequence, Timing.WPM, Timing.FarnsworthWPM);
-    if (Timing.RampMinutes != 0)
-        Sequence = SpeedRamp(Sequence, Timing.WPM, Timing.RampMinutes);
+    if (Timing.FarnsworthWPM)
+        Sequence = FarnsworthSpacing(Sequence, Timing.WPM, *Timing.FarnsworthWPM);
+    if (Timing.RampMinutes)
+        Sequence = SpeedRamp(Sequence, Timing.WPM, *Timing.RampMinutes);
     return Sequence;
 }
 

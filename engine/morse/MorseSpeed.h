@@ -3,6 +3,8 @@
 
 #include "MorseSequence.h"
 
+#include <optional>
+
 namespace vossik {
 
 // Morse-mode speed: the microseconds per quarter note that make a dot last 1200/WPM ms, for 5 to 60 WPM.
@@ -19,11 +21,12 @@ inline constexpr double MinRampMinutes = 0.1, MaxRampMinutes = 600;
 // Tones and gaps shrink together, so Farnsworth proportions are kept; the tempo stays the caller's.
 TMorseSequence SpeedRamp(const TMorseSequence& Sequence, std::int32_t StartWPM, double MinutesPerStep);
 
-// How Morse-mode text is sent: the character speed, the Farnsworth speed (0 for none) and the speed ramp's
-// step in minutes (0 for none).
+// How Morse-mode text is sent: the character speed, and when given the Farnsworth speed and the speed
+// ramp's step in minutes.
 struct TMorseTiming {
-    std::int32_t WPM = MorseWPM, FarnsworthWPM = 0;
-    double RampMinutes = 0;
+    std::int32_t WPM = MorseWPM;
+    std::optional<std::int32_t> FarnsworthWPM;
+    std::optional<double> RampMinutes;
 };
 
 // The Morse-mode sequence of Text sent with Timing: built with Settings (in Morse mode), at the speed's

@@ -71,7 +71,7 @@ TMorseSequence BuildMorseSequence(std::u16string_view Text, const TMorseSettings
     const std::int32_t BarTicks = Result.BeatsPerBar * WholeNoteTicks / Result.BeatDenominator;
     const bool AlignToBars = Musical && Settings.AlignWordsToBars;
 
-    const auto Map = BuildMorseMap();
+    const auto Map = BuildMorseMap(Settings.Prosigns);
     std::vector<TMorseNote>& Notes = Result.Notes;
     std::u16string& Display = Result.DisplayText;
     // Text averages about three tones and four display units per input unit; reserving that much up

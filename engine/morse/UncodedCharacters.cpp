@@ -12,7 +12,7 @@ namespace vossik {
 
 std::vector<std::u16string> UncodedCharacters(std::u16string_view Text, bool Prosigns)
 {
-    const auto Map = BuildMorseMap();
+    const auto Map = BuildMorseMap(Prosigns);
     std::vector<std::u16string> Found;
     for (std::size_t P = 0; P < Text.size(); ++P) {
         if (const std::size_t SignEnd = Prosigns ? ProsignEnd(Text, P, Map) : 0) {

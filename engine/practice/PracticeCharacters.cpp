@@ -43,7 +43,8 @@ std::string Utf8(std::u16string_view Text)
 
 std::u16string CheckedCharacterSet(std::u16string_view Characters, const std::string& What)
 {
-    const auto Map = BuildMorseMap();
+    // Practice text is sent with prosigns, which give "=" its code.
+    const auto Map = BuildMorseMap(true);
     const std::u16string Set = CapitalCharacters(Characters);
     for (std::size_t P = 0; P < Set.size(); ++P) {
         const bool Pair = Set[P] >= 0xD800 && Set[P] <= 0xDBFF;

@@ -33,7 +33,7 @@ std::vector<std::u16string> ParseWordList(std::u16string_view Text, const std::s
             Line.remove_suffix(1);
         if (Line.empty())
             continue;
-        const std::vector<std::u16string> Uncoded = UncodedCharacters(Line);
+        const std::vector<std::u16string> Uncoded = UncodedCharacters(Line, true);
         if (!Uncoded.empty())
             throw EArgumentException("Line " + std::to_string(LineNumber + 1) + " of the word list \"" + Name + "\" has \"" +
                                      Utf8(Uncoded.front()) + "\", which has no Morse code.");

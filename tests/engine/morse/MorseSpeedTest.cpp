@@ -161,7 +161,7 @@ TEST(MorseSpeed, SpeedRampAddsOneWPMPerStepAtCharacterStarts)
     std::u16string Text;
     for (int I = 0; I < 60; ++I)
         Text += u"PARIS ";
-    const TMorseTiming Timing{20, 0, 0.1};
+    const TMorseTiming Timing{20, {}, 0.1};
     const TMorseSequence Ramp = TimedMorseSequence(Text, DefaultMorseSettings(), Timing);
     const double SecondsPerTick = Ramp.TempoMicroseconds / 1e6 / MidiPPQ;
     double CharacterStart = 0;

@@ -376,6 +376,7 @@ TEST(SequenceBuilder, ProsignsAreOneSignWithNoLetterGap)
         {u"<AR>", u".-.-."},
         {u"73 <sk>", u"--... ...-- / ...-.-"},
         {u"<BT><KN>", u"-...- -.--."},
+        {u"A=B", u".- -...- -..."}, // "=" is BT
         {u"<A R> <>", u".- / .-. / "}, // not prosigns: the brackets and the blank have no code
         {u"<AR", u".- .-."},
     };
@@ -392,7 +393,7 @@ TEST(SequenceBuilder, ProsignsAreOneSignWithNoLetterGap)
     // Without the option, as in the window, angle brackets have no code.
     EXPECT_EQ(BuildMorseSequence(u"<AR>").DisplayText, u".- .-. / ");
     EXPECT_EQ(UncodedCharacters(u"<AR> <A", true), std::vector<std::u16string>{u"<"});
-    EXPECT_EQ(UncodedCharacters(u"<AR>"), (std::vector<std::u16string>{u"<", u">"}));
+    EXPECT_EQ(UncodedCharacters(u"<AR>="), (std::vector<std::u16string>{u"<", u">", u"="}));
 }
 
 } // namespace

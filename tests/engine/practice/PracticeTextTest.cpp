@@ -41,6 +41,9 @@ TEST(KochOrder, NamedOrdersCustomOrdersAndLessons)
     EXPECT_EQ(KochOrder(u"CWops"), u"TEANOIS14RHDL25UCMW36?FYPG79/BVKJ80=XQZ");
     EXPECT_EQ(KochOrder(u"kmр5"), u"KMР5"); // a Latin K and M, a Russian Р
     EXPECT_EQ(KochLesson(LcwoKochOrder, 2), u"KM");
+    // Sent with prosigns, every character of both orders has a code ("=" is BT).
+    EXPECT_TRUE(UncodedCharacters(LcwoKochOrder, true).empty());
+    EXPECT_TRUE(UncodedCharacters(CwopsKochOrder, true).empty());
     EXPECT_EQ(KochLesson(LcwoKochOrder, 41), LcwoKochOrder);
 
     const std::pair<std::u16string, std::string> Refused[] = {
@@ -184,7 +187,7 @@ TEST(PracticeLength, MinutesHoldAsManyWholeGroupsAsEndInTime)
         double Minutes;
         TMorseTiming Timing;
     };
-    const TCase Cases[] = {{1, {20, 0, 0}}, {0.5, {25, 10, 0}}, {3, {15, 0, 0.5}}, {0.2, {12, 0, 0}}};
+    const TCase Cases[] = {{1, {20, {}, {}}}, {0.5, {25, 10, {}}}, {3, {15, {}, 0.5}}, {0.2, {12, {}, {}}}};
     const TPracticeMaterial Material = GroupsOf(KochLesson(LcwoKochOrder, 10), {2, 7});
     for (const TCase& Case : Cases) {
         const auto Groups = PracticeGroups(Material, 5, {0, Case.Minutes}, Case.Timing);
@@ -194,9 +197,9 @@ TEST(PracticeLength, MinutesHoldAsManyWholeGroupsAsEndInTime)
         EXPECT_GT(Seconds(PracticeText(More), Case.Timing), Case.Minutes * 60) << Case.Minutes;
     }
     // The speed ramp sends faster, so the same minutes hold more.
-    EXPECT_GT(PracticeGroups(Material, 5, {0, 5}, {20, 0, 1}).size(), PracticeGroups(Material, 5, {0, 5}, {20, 0, 0}).size());
+    EXPECT_GT(PracticeGroups(Material, 5, {0, 5}, {20, {}, 1}).size(), PracticeGroups(Material, 5, {0, 5}, {20, {}, {}}).size());
     // One group is the least, even when it outlasts the time.
-    EXPECT_EQ(PracticeGroups(GroupsOf(u"0", {20, 20}), 1, {0, 0.1}, {5, 0, 0}).size(), 1u);
+    EXPECT_EQ(PracticeGroups(GroupsOf(u"0", {20, 20}), 1, {0, 0.1}, {5, {}, {}}).size(), 1u);
 
     EXPECT_EQ(ErrorOf([&] { PracticeGroups(Material, 1, {0, 601}, {}); }), "The practice time must be between 0.1 and 600 minutes.");
     EXPECT_EQ(ErrorOf([&] { PracticeGroups(Material, 1, {10001, 0}, {}); }), "The number of groups must be between 1 and 10000.");

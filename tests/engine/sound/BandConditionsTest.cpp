@@ -170,7 +170,7 @@ TEST_F(BandConditionsTest, AnotherStationKeysAtItsOwnPitchAndLevel)
     TAudioSettings Settings;
     Settings.ToneHz = 600;
     TQrmSignal Station;
-    Station.Sequence = TimedMorseSequence(u"TEST", DefaultMorseSettings(), {20, 0, 0});
+    Station.Sequence = TimedMorseSequence(u"TEST", DefaultMorseSettings(), {20, {}, {}});
     Station.FrequencyHz = 1000;
     Station.LevelDb = 4;
     Settings.Band.Qrm.push_back(Station);
@@ -193,7 +193,7 @@ TEST_F(BandConditionsTest, EachWordHasItsOwnPitchInTheRange)
     Settings.ToneHz = 400;
     Settings.ToneHighHz = 1200;
     Settings.Seed = 5;
-    const TMorseSequence Sequence = TimedMorseSequence(u"T T T T T T", DefaultMorseSettings(), {10, 0, 0});
+    const TMorseSequence Sequence = TimedMorseSequence(u"T T T T T T", DefaultMorseSettings(), {10, {}, {}});
     const std::vector<double> Samples = Render(Sequence, Settings);
     const std::vector<double> Expected = WordPitches(Sequence, 400, 1200, 5);
     std::set<int> Heard;
@@ -219,7 +219,7 @@ TEST_F(BandConditionsTest, SpeedRampShortensTheDotsStepByStep)
     for (int I = 0; I < 16; ++I)
         Text += u"EEEEE ";
     // A step every 6 s: 20 WPM, then 21, 22...
-    const TMorseSequence Sequence = TimedMorseSequence(Text, DefaultMorseSettings(), {20, 0, 0.1});
+    const TMorseSequence Sequence = TimedMorseSequence(Text, DefaultMorseSettings(), {20, {}, 0.1});
     TAudioSettings Settings;
     Settings.ToneHz = 1000;
     const std::vector<double> Samples = Render(Sequence, Settings);
