@@ -139,8 +139,8 @@ void AddPracticeOptions(CLI::App& App, TCliOptions& Options, CLI::Option* Text)
                 Material->excludes(Other);
     }
     App.add_option("--koch-order", Practice.KochOrder,
-                   "The Koch order: lcwo (default, KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X), cwops "
-                   "(TEANOIS14RHDL25UCMW36?FYPG79/BVKJ80=XQZ) or the characters themselves, each once")
+                   "The Koch order: lcwo (the default, which starts KMURESNAPT), cwops (TEANOIS14R) or the "
+                   "characters themselves, each once")
         ->option_text("ORDER")
         ->needs(Materials[0]);
     AddParsedOption<TRange<std::int32_t>>(
@@ -224,10 +224,15 @@ void CheckCombination(const CLI::App& App, const TCliOptions& Options)
         if (App.count(AudioOption) > 0 && !WritesAudio)
             throw CLI::ValidationError(std::string(AudioOption) +
                                        " is for audio files; give -o an audio file name, such as sos.flac.");
-    for (const char* ToneOption : {"--tone", "--rise", "--volume", "--snr", "--qsb", "--qrm"})
+    for (const char* ToneOption : {"--tone", "--rise", "--volume"})
         if (App.count(ToneOption) > 0 && Options.Audio.Instrument)
             throw CLI::ValidationError(std::string(ToneOption) +
-                                       " is for the keyed tone, which --instrument and --soundfont replace; choose one.");
+                                       " sets the keyed tone, which --instrument and --soundfont replace; choose one.");
+    for (const char* BandOption : {"--snr", "--qsb", "--qrm"})
+        if (App.count(BandOption) > 0 && Options.Audio.Instrument)
+            throw CLI::ValidationError(std::string(BandOption) +
+                                       " puts the keyed tone on the band, which --instrument and --soundfont replace; "
+                                       "choose one.");
     const bool WritesMidi = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), CarriesProgram);
     if (App.count("--program") > 0 && !WritesMidi && !(WritesAudio && Options.Audio.Instrument))
         throw CLI::ValidationError("--program chooses the instrument of MIDI files and of --instrument audio; give -o "
