@@ -35,7 +35,10 @@ void CheckLength(const TPracticeLength& Length)
 std::size_t GroupsWithin(const std::vector<std::u16string>& Groups, double Seconds, const TMorseTiming& Timing)
 {
     const std::u16string Text = PracticeText(Groups);
-    const TMorseSequence Sequence = TimedMorseSequence(Text, DefaultMorseSettings(), Timing);
+    // Practice text is sent with prosigns, which give "=" its code.
+    TMorseSettings Settings = DefaultMorseSettings();
+    Settings.Prosigns = true;
+    const TMorseSequence Sequence = TimedMorseSequence(Text, Settings, Timing);
     const auto EndSeconds = [&](std::int64_t Tick) { return double(Tick) * Sequence.TempoMicroseconds / MidiPPQ / 1e6; };
     // The group each note belongs to follows from its position in the text.
     std::vector<std::size_t> GroupEnds;

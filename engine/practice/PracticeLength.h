@@ -20,7 +20,7 @@ struct TPracticeLength {
 };
 
 // The groups of the material and seed (see TGroupStream): Length.Groups of them, or as many as end within
-// Length.Minutes when sent with Timing (at least one), so the text ends on a whole group. Throws
+// Length.Minutes when sent with Timing and prosigns (at least one), so the text ends on a whole group. Throws
 // EArgumentException for a length out of range or a text longer than the builder takes.
 std::vector<std::u16string> PracticeGroups(const TPracticeMaterial& Material, std::uint64_t Seed,
                                            const TPracticeLength& Length, const TMorseTiming& Timing);

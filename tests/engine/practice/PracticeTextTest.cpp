@@ -173,10 +173,12 @@ TEST(PracticeWords, ListsAreTrimmedCapitalisedAndChecked)
     EXPECT_EQ(BuiltinWords(TWordLanguage::Russian).front(), u"И");
 }
 
-// The seconds from the first tone's start to the last tone's end of a text sent with Timing.
+// The seconds from the first tone's start to the last tone's end of a text sent with Timing and prosigns.
 double Seconds(std::u16string_view Text, const TMorseTiming& Timing)
 {
-    const TMorseSequence Sequence = TimedMorseSequence(Text, DefaultMorseSettings(), Timing);
+    TMorseSettings Settings = DefaultMorseSettings();
+    Settings.Prosigns = true;
+    const TMorseSequence Sequence = TimedMorseSequence(Text, Settings, Timing);
     const TMorseNote& Last = Sequence.Notes.back();
     return double(Last.StartTick + Last.DurationTicks) * Sequence.TempoMicroseconds / MidiPPQ / 1e6;
 }
@@ -188,7 +190,8 @@ TEST(PracticeLength, MinutesHoldAsManyWholeGroupsAsEndInTime)
         TMorseTiming Timing;
     };
     const TCase Cases[] = {{1, {20, {}, {}}}, {0.5, {25, 10, {}}}, {3, {15, {}, 0.5}}, {0.2, {12, {}, {}}}};
-    const TPracticeMaterial Material = GroupsOf(KochLesson(LcwoKochOrder, 10), {2, 7});
+    // The whole order, "=" too, which is sent as the prosign BT.
+    const TPracticeMaterial Material = GroupsOf(std::u16string(LcwoKochOrder), {2, 7});
     for (const TCase& Case : Cases) {
         const auto Groups = PracticeGroups(Material, 5, {0, Case.Minutes}, Case.Timing);
         EXPECT_LE(Seconds(PracticeText(Groups), Case.Timing), Case.Minutes * 60) << Case.Minutes;
