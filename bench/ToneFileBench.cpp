@@ -1,6 +1,7 @@
 // Seconds of audio written per CPU second and peak memory of vossik-cli writing the keyed tone to WAV, FLAC,
-// OGG and MP3 for 1,000 and 20,000 characters at 18 WPM, beside ebook2cw (Debian package ebook2cw, installed
-// for this benchmark only) on the same text at the same sample rate where it has the format.
+// OGG and MP3 for 1,000 and 20,000 characters at 18 WPM, and an hour of practice in noise and fading, beside
+// ebook2cw (Debian package ebook2cw, installed for this benchmark only) on the same text at the same sample
+// rate where it has the format (its -N adds noise, but no fading).
 #include <sndfile.h>
 
 #include <algorithm>
@@ -123,6 +124,35 @@ int main()
             Args.push_back(Text.string());
             const TRun Run = RunChild(Args);
             Report("ebook2cw", Characters, Type, Run, AudioSeconds(Base + "0000." + Type));
+        }
+    }
+    // An hour of Koch groups at 20 WPM, at an SNR of 3 dB with 10 dB of fading.
+    const fs::path Key = Dir / "hour.txt";
+    if (!RunChild({VOSSIK_CLI_PROGRAM, "--koch", "40", "--minutes", "60", "--wpm", "20", "--seed", "1", "-o", Key.string()}).Ok) {
+        std::printf("vossik-cli could not write the practice text\n");
+        return 1;
+    }
+    const std::size_t KeyCharacters = static_cast<std::size_t>(fs::file_size(Key));
+    std::printf("\nAn hour of practice: --snr 3 --qsb 10 (ebook2cw: -N 3)\n\n");
+    std::printf("| program   |  chars | type | audio s   | CPU s    | audio s/CPU s | peak MB |\n");
+    std::printf("|-----------|--------|------|-----------|----------|---------------|---------|\n");
+    for (const char* Type : {"flac", "ogg", "mp3"}) {
+        const fs::path Out = Dir / (std::string("hour.") + Type);
+        const TRun Run = RunChild({VOSSIK_CLI_PROGRAM, "--wpm", "20", "--snr", "3", "--qsb", "10", "--sample-rate",
+                                   std::to_string(SampleRate), "-i", Key.string(), "-o", Out.string()});
+        Report("vossik", KeyCharacters, Type, Run, AudioSeconds(Out));
+        fs::remove(Out);
+    }
+    if (HaveEbook2cw) {
+        for (const char* Type : {"ogg", "mp3"}) {
+            const std::string Base = (Dir / (std::string("hour-ebook-") + Type)).string();
+            std::vector<std::string> Args = {"ebook2cw", "-w", "20", "-f", "698", "-R", "220", "-F", "220", "-N", "3",
+                                             "-s", std::to_string(SampleRate), "-c", "NOCHAPTERSEPARATOR", "-o", Base};
+            if (std::string(Type) == "ogg")
+                Args.push_back("-O");
+            Args.push_back(Key.string());
+            const TRun Run = RunChild(Args);
+            Report("ebook2cw", KeyCharacters, Type, Run, AudioSeconds(Base + "0000." + Type));
         }
     }
     fs::remove_all(Dir);

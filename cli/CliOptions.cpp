@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 
 #include "NoteName.h"
+#include "PracticeText.h"
 #include "OptionValues.h"
 #include "TextSource.h"
 
@@ -47,7 +48,14 @@ std::size_t CountGiven(const CLI::App& App)
 bool MayBeAudio(const TOutputTarget& Target)
 {
     return Target.Name != StandardStreamName && Target.Type.Kind != TOutputKind::okMidi &&
-           Target.Type.Kind != TOutputKind::okScore;
+           Target.Type.Kind != TOutputKind::okScore && Target.Type.Kind != TOutputKind::okText;
+}
+
+// MIDI files and sheet music carry the General MIDI program.
+bool CarriesProgram(const TOutputTarget& Target)
+{
+    return Target.Name == StandardStreamName || Target.Type.Kind == TOutputKind::okMidi ||
+           Target.Type.Kind == TOutputKind::okScore;
 }
 
 std::optional<TMorseAlphabet> ParseAlphabet(std::string_view Name)
@@ -70,6 +78,94 @@ void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options)
         ->each([&Options](const std::string&) { Options.Play = true; });
 }
 
+// Band conditions for the keyed tone of audio files, and the speed ramp.
+void AddBandOptions(CLI::App& App, TCliOptions& Options)
+{
+    AddParsedOption<double>(
+        App, "--snr", ParseDecimal, [&Options](double Db) { Options.Audio.Band.SnrDb = Db; },
+        "Give a ratio in dB, such as 6 or -3.",
+        "Audio files: white noise in the 300-2800 Hz band at this signal-to-noise ratio in dB, -20..40: the power "
+        "of the tone while the key is down over the power of the noise in that 2500 Hz band")
+        ->option_text("DB");
+    AddParsedOption<TFadeValue>(
+        App, "--qsb", ParseFade,
+        [&Options](const TFadeValue& Fade) {
+            Options.Audio.Band.FadeDepthDb = Fade.DepthDb;
+            if (Fade.RateHz)
+                Options.Audio.Band.FadeRateHz = *Fade.RateHz;
+        },
+        "Give a depth in dB and perhaps a rate in Hz, such as 10 or 10@0.3.",
+        "Audio files: the tone fades slowly by DEPTH dB from peak to trough, 1..40, about RATE times a second, "
+        "0.02..5 (default 0.2)")
+        ->option_text("DEPTH[@RATE]");
+    AddParsedOption<std::int32_t>(
+        App, "--qrm", ParseWholeNumber, [&Options](std::int32_t Count) { Options.QrmStations = Count; },
+        "Give a whole number, such as 2.",
+        "Audio files: N other stations, 0..5, keying callsigns or groups at 15..35 WPM, 100..600 Hz from the tone, "
+        "within 6 dB of its level")
+        ->option_text("N");
+    AddParsedOption<double>(
+        App, "--qrq", ParseDecimal, [&Options](double Minutes) { Options.RampMinutes = Minutes; },
+        "Give a time in minutes, such as 2.",
+        "Speed ramp: 1 WPM faster every MINUTES minutes, 0.1..600, from the next character on")
+        ->option_text("MINUTES");
+}
+
+// Practice text: the material, how much of it, the seed.
+void AddPracticeOptions(CLI::App& App, TCliOptions& Options, CLI::Option* Text)
+{
+    TPracticeOptions& Practice = Options.Practice;
+    std::vector<CLI::Option*> Materials = {
+        AddParsedOption<std::int32_t>(
+            App, "--koch", ParseWholeNumber, [&Practice](std::int32_t Lesson) { Practice.Koch = Lesson; },
+            "Give a whole number, such as 5.",
+            "Practice text: random groups of the first N characters of the Koch order, 2 up to its length")
+            ->option_text("N"),
+        App.add_option("--chars", Practice.Characters,
+                       "Practice text: random groups of these characters (letters, Russian too, digits, punctuation)")
+            ->option_text("SET"),
+        App.add_flag("--callsigns", Practice.Callsigns, "Practice text: made-up callsigns shaped like real ones"),
+        App.add_option("--words", Practice.WordFile,
+                       "Practice text: words from FILE, one a line, or without FILE from a built-in list of common "
+                       "English words (Russian with --alphabet russian)")
+            ->option_text("[FILE]")
+            ->expected(0, 1)
+            ->default_str(""),
+    };
+    for (CLI::Option* Material : Materials) {
+        Material->excludes(Text)->excludes("--input");
+        for (CLI::Option* Other : Materials)
+            if (Other != Material)
+                Material->excludes(Other);
+    }
+    App.add_option("--koch-order", Practice.KochOrder,
+                   "The Koch order: lcwo (the default, which starts KMURESNAPT), cwops (TEANOIS14R) or the "
+                   "characters themselves, each once")
+        ->option_text("ORDER")
+        ->needs(Materials[0]);
+    AddParsedOption<TRange<std::int32_t>>(
+        App, "--group-size", ParseWholeRange,
+        [&Practice](const TRange<std::int32_t>& Size) { Practice.GroupSize = {Size.Low, Size.High}; },
+        "Give a whole number, such as 5, or a range, such as 2-7.",
+        "Characters in each random group, 1..20, or a range MIN-MAX (default 5)")
+        ->option_text("N|MIN-MAX");
+    auto* Groups = AddParsedOption<std::int32_t>(
+        App, "--groups", ParseWholeNumber, [&Practice](std::int32_t Count) { Practice.Groups = Count; },
+        "Give a whole number, such as 20.", "Practice text of N groups, callsigns or words, 1..10000")
+        ->option_text("N");
+    AddParsedOption<double>(
+        App, "--minutes", ParseDecimal, [&Practice](double Minutes) { Practice.Minutes = Minutes; },
+        "Give a time in minutes, such as 2.",
+        "Practice text of as many whole groups as end within M minutes at the chosen speed, 0.1..600 (the default: 1)")
+        ->option_text("M")
+        ->excludes(Groups);
+    AddParsedOption<std::uint64_t>(
+        App, "--seed", ParseSeed, [&Practice](std::uint64_t Seed) { Practice.Seed = Seed; },
+        "Give a whole number from 0 to 18446744073709551615.",
+        "The same practice options and seed give the same text, pitches and band conditions (default: new each run)")
+        ->option_text("N");
+}
+
 // Decoding takes the text and --alphabet; every option declared before is for encoding and cannot go with it.
 void AddDecodeOptions(CLI::App& App, TCliOptions& Options)
 {
@@ -79,9 +175,10 @@ void AddDecodeOptions(CLI::App& App, TCliOptions& Options)
                                 "and print its text");
     AddParsedOption<TMorseAlphabet>(
         App, "--alphabet", ParseAlphabet, [&Options](TMorseAlphabet Alphabet) { Options.Alphabet = Alphabet; },
-        "Give latin or russian.", "With --decode: the letters for codes that both alphabets have (default latin)")
-        ->option_text("latin|russian")
-        ->needs(Decode);
+        "Give latin or russian.",
+        "With --decode: the letters for codes that both alphabets have (default latin); with --words: the built-in "
+        "list's language")
+        ->option_text("latin|russian");
     for (CLI::Option* Option : Declared) {
         if (Option->check_name("TEXT") || Option->check_name("--input") || Option->check_name("--help") ||
             Option->check_name("--version"))
@@ -141,6 +238,17 @@ void CompleteOptions(const CLI::App& App, TCliOptions& Options)
 
 void CheckCombination(const CLI::App& App, const TCliOptions& Options)
 {
+    if (App.count("--alphabet") > 0 && !Options.Decode && !Options.Practice.WordFile)
+        throw CLI::ValidationError("--alphabet is for --decode and for the built-in words of --words.");
+    if (App.count("--group-size") > 0 && !Options.Practice.Koch && !Options.Practice.Characters)
+        throw CLI::ValidationError("--group-size is for the random groups of --koch and --chars.");
+    for (const char* LengthOption : {"--groups", "--minutes", "--seed"})
+        if (App.count(LengthOption) > 0 && !Options.Practice.Wanted())
+            throw CLI::ValidationError(std::string(LengthOption) +
+                                       " is for practice text; give --koch, --chars, --callsigns or --words.");
+    for (const char* TimedOption : {"--minutes", "--qrq"})
+        if (App.count(TimedOption) > 0 && Options.Settings.Mode == TMorseMode::mmMusical)
+            throw CLI::ValidationError(std::string(TimedOption) + " is for Morse mode, not --musical.");
     if (Options.Live.ListsOutputs() && CountGiven(App) > 1)
         throw CLI::ValidationError("--midi-output list only lists the outputs; give it no other option or text.");
     if (Options.History && CountGiven(App) > 1)
@@ -157,7 +265,8 @@ void CheckCombination(const CLI::App& App, const TCliOptions& Options)
                     [](const TOutputTarget& Target) { return Target.Type.Kind == TOutputKind::okScore; }))
         throw CLI::ValidationError("Sheet music needs Musical mode (--musical).");
     const bool WritesAudio = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), MayBeAudio);
-    for (const char* AudioOption : {"--sample-rate", "--soundfont", "--instrument", "--tone", "--rise", "--volume"})
+    for (const char* AudioOption :
+         {"--sample-rate", "--soundfont", "--instrument", "--tone", "--rise", "--volume", "--snr", "--qsb", "--qrm"})
         if (App.count(AudioOption) > 0 && !WritesAudio)
             throw CLI::ValidationError(std::string(AudioOption) +
                                        " is for audio files; give -o an audio file name, such as sos.flac.");
@@ -165,8 +274,12 @@ void CheckCombination(const CLI::App& App, const TCliOptions& Options)
         if (App.count(ToneOption) > 0 && Options.Audio.Instrument)
             throw CLI::ValidationError(std::string(ToneOption) +
                                        " sets the keyed tone, which --instrument, --soundfont and --program replace; choose one.");
-    const bool WritesMidi = std::any_of(Options.Outputs.begin(), Options.Outputs.end(),
-                                        [](const TOutputTarget& Target) { return !MayBeAudio(Target); });
+    for (const char* BandOption : {"--snr", "--qsb", "--qrm"})
+        if (App.count(BandOption) > 0 && Options.Audio.Instrument)
+            throw CLI::ValidationError(std::string(BandOption) +
+                                       " puts the keyed tone on the band, which --instrument, --soundfont and --program "
+                                       "replace; choose one.");
+    const bool WritesMidi = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), CarriesProgram);
     if (App.count("--program") > 0 && !WritesMidi && !(WritesAudio && Options.Audio.Instrument))
         throw CLI::ValidationError("--program chooses the instrument of MIDI files and of --instrument audio; give -o "
                                    "such a file, such as sos.mid.");
@@ -299,10 +412,16 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         [&Options](std::int32_t SampleRate) { Options.Audio.SampleRate = SampleRate; },
         "Give a whole number, such as 48000.", "")
         ->option_text("N");
-    AddParsedOption<double>(
-        App, "--tone", ParseDecimal, [&Options](double Hz) { Options.Audio.ToneHz = Hz; }, "Give a frequency in Hz, such as 700.",
-        "Audio files sound a sine of this frequency in Hz, 100..4000 (default: the --note's pitch, F5 = 698.5 Hz)")
-        ->option_text("HZ");
+    AddParsedOption<TRange<double>>(
+        App, "--tone", ParseDecimalRange,
+        [&Options](const TRange<double>& Hz) {
+            Options.Audio.ToneHz = Hz.Low;
+            Options.Audio.ToneHighHz = Hz.Low == Hz.High ? 0 : Hz.High;
+        },
+        "Give a frequency in Hz, such as 700, or a range, such as 500-900.",
+        "Audio files sound a sine of this frequency in Hz, 100..4000 (default: the --note's pitch, F5 = 698.5 Hz); "
+        "a range LOW-HIGH gives each word its own pitch in it")
+        ->option_text("HZ|LOW-HIGH");
     AddParsedOption<double>(
         App, "--rise", ParseDecimal, [&Options](double Ms) { Options.Audio.RiseMs = Ms; }, "Give a time in ms, such as 5.",
         "Rise and fall time of the tone's raised-cosine edges in ms, 1..20 and at most a dot (default 5)")
@@ -328,6 +447,8 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         "Give a whole number, such as 80.",
         "General MIDI program 0..127 of MIDI files and --instrument audio (default 80, square lead)")
         ->option_text("N");
+    AddBandOptions(App, Options);
+    AddPracticeOptions(App, Options, Text);
     AddLivePlayOptions(App, Options.Live);
     AddDecodeOptions(App, Options);
     AddCopyOptions(App, Options);

@@ -21,18 +21,42 @@ struct TLivePlayOptions {
     bool ListsOutputs() const { return Output == "list"; }
 };
 
+// Practice text instead of a text of the user's: the material (one of Koch, Characters, Callsigns, WordFile),
+// how much of it, and the seed.
+struct TPracticeOptions {
+    std::optional<std::int32_t> Koch;      // the lesson
+    std::string KochOrder = "lcwo";         // a name or the characters, as given
+    std::optional<std::string> Characters; // --chars, as given
+    bool Callsigns = false;
+    std::optional<std::string> WordFile;   // --words: its file, or empty for the built-in list
+    TGroupSize GroupSize;
+    std::optional<std::int32_t> Groups;
+    std::optional<double> Minutes;
+    std::optional<std::uint64_t> Seed;
+
+    bool Wanted() const { return Koch || Characters || Callsigns || WordFile; }
+};
+
 struct TCliOptions {
     std::optional<std::string> Text;    // the words given, joined by single spaces
     std::string InputFile;              // "-" is standard input
     std::vector<TOutputTarget> Outputs; // in the order given
     std::optional<std::string> StandardOutputType; // --type: the extension whose type -o - takes
-    TMorseSettings Settings = DefaultMorseSettings();
+    // The command line sends prosigns ("<AR>") as one sign; the window keeps angle brackets codeless.
+    TMorseSettings Settings = [] {
+        TMorseSettings Cli = DefaultMorseSettings();
+        Cli.Prosigns = true;
+        return Cli;
+    }();
     // As given; their ranges are checked with the settings.
     std::int32_t Note = 77, WPM = MorseWPM;
     TNoteSpelling Spelling; // the --note as named, which sheet music keeps
     std::optional<std::int32_t> FarnsworthWPM;
+    std::optional<double> RampMinutes;
     std::int32_t Program = MorseProgram;
     TAudioSettings Audio;
+    TPracticeOptions Practice;
+    std::int32_t QrmStations = 0;
     TLivePlayOptions Live;
     bool Json = false, Decode = false, Quiet = false;
     bool Copy = false, History = false; // the copy trainer, and its history

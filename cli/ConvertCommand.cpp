@@ -4,6 +4,7 @@
 #include "NoteName.h"
 #include "OutputFiles.h"
 #include "PlayCommand.h"
+#include "PracticeText.h"
 #include "TextDecoding.h"
 #include "TextSource.h"
 
@@ -85,9 +86,9 @@ bool StandardOutputHoldsData(const TCliOptions& Options)
 constexpr std::size_t MaxUncodedShown = 20;
 
 // The warning for characters that have no Morse code, or an empty string when there are none.
-std::string UncodedWarning(std::u16string_view Text)
+std::string UncodedWarning(std::u16string_view Text, bool Prosigns)
 {
-    const std::vector<std::u16string> Uncoded = UncodedCharacters(Text);
+    const std::vector<std::u16string> Uncoded = UncodedCharacters(Text, Prosigns);
     if (Uncoded.empty())
         return {};
     std::string Listed;
@@ -99,9 +100,9 @@ std::string UncodedWarning(std::u16string_view Text)
 }
 
 // Spaced out, a long text may outlast what a sequence's ticks or a MIDI file's gaps can count.
-Exception TooLongForSpeeds(const TCliOptions& Options, const TMorseSequence& Sequence)
+Exception TooLongForSpeeds(const TCliOptions& Options, std::uint32_t TempoMicroseconds)
 {
-    const double Hours = double(std::numeric_limits<std::int32_t>::max()) / MidiPPQ * Sequence.TempoMicroseconds / 3.6e9;
+    const double Hours = double(std::numeric_limits<std::int32_t>::max()) / MidiPPQ * TempoMicroseconds / 3.6e9;
     return Exception("The text is too long for these speeds: spaced at " + std::to_string(*Options.FarnsworthWPM) +
                      " words per minute it would last longer than a MIDI file can hold at " +
                      std::to_string(Options.WPM) + " words per minute (" + std::to_string(static_cast<int>(Hours)) +
@@ -121,24 +122,28 @@ TMorseSequence BuildCliSequence(const TCliOptions& Options, std::u16string_view 
 {
     if (IsBlankText(Text))
         throw Exception("Enter text to encode.");
-    TMorseSequence Sequence = BuildMorseSequence(Text, Options.Settings);
+    TMorseSequence Sequence;
+    if (Options.Settings.Mode == TMorseMode::mmMorse) {
+        try {
+            Sequence = TimedMorseSequence(Text, Options.Settings, CliTiming(Options));
+            if (Options.FarnsworthWPM)
+                BuildMorseMidi(Sequence, LowestNote);
+        } catch (const ERangeError&) {
+            if (!Options.FarnsworthWPM)
+                throw;
+            throw TooLongForSpeeds(Options, MorseTempoForWPM(Options.WPM));
+        } catch (const EIntOverflow&) {
+            if (!Options.FarnsworthWPM)
+                throw;
+            throw TooLongForSpeeds(Options, MorseTempoForWPM(Options.WPM));
+        }
+    } else {
+        Sequence = BuildMorseSequence(Text, Options.Settings);
+    }
     if (Sequence.Notes.empty())
         throw Exception("No supported characters. Use Latin or Russian letters, digits or punctuation.");
     if (!Options.Quiet)
-        Err << UncodedWarning(Text);
-    if (Options.Settings.Mode == TMorseMode::mmMorse) {
-        Sequence.TempoMicroseconds = MorseTempoForWPM(Options.WPM);
-        if (Options.FarnsworthWPM) {
-            try {
-                Sequence = FarnsworthSpacing(Sequence, Options.WPM, *Options.FarnsworthWPM);
-                BuildMorseMidi(Sequence, LowestNote);
-            } catch (const ERangeError&) {
-                throw TooLongForSpeeds(Options, Sequence);
-            } catch (const EIntOverflow&) {
-                throw TooLongForSpeeds(Options, Sequence);
-            }
-        }
-    }
+        Err << UncodedWarning(Text, Options.Settings.Prosigns);
     return Sequence;
 }
 
@@ -150,8 +155,16 @@ int RunConvert(TCliOptions& Options, std::istream& In, std::ostream& Out, std::o
     if (CountStandardOutputs(Options) > 0 && Terminals.Out)
         throw Exception("Standard output is a terminal, which cannot take " + StandardOutputProduct(Options) +
                         ". Redirect it to a file or a pipe, or give -o a file name.");
-    const std::u16string Text = ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
+    // One seed serves the practice text, the pitches and the band, each drawing from its own stream.
+    const std::uint64_t Seed = Options.Practice.Seed ? *Options.Practice.Seed : NewSeed();
+    const std::u16string Text = Options.Practice.Wanted()
+                                    ? PracticeText(MakePracticeGroups(Options, Seed, CliTiming(Options), In))
+                                    : ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
     const TMorseSequence Sequence = BuildCliSequence(Options, Text, Err);
+    Options.Audio.Seed = Seed;
+    if (Options.QrmStations != 0)
+        Options.Audio.Band.Qrm = QrmSignals(Options.QrmStations, Seed,
+                                            Options.Audio.ToneHz != 0 ? Options.Audio.ToneHz : NoteFrequency(Note));
     const TOutputSource Source{Sequence, Options.Settings, Text, Note, Options.Spelling};
     CheckOutputFiles(Options.Outputs, Source, Options.Audio);
     if (const int Signal = WriteOutputFiles(Options.Outputs, Source, Options.Audio, Out, Err, Terminals.Err))

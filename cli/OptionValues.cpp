@@ -54,4 +54,58 @@ std::optional<TMeter> ParseMeter(std::string_view Text)
     return TMeter{*Beats, *Beat};
 }
 
+namespace {
+
+template <typename TNumber>
+std::optional<TRange<TNumber>> ParseRange(std::string_view Text, std::optional<TNumber> (*Parse)(std::string_view))
+{
+    // The dash that separates is the first one after a first character, so a range never starts with a sign.
+    const std::size_t Dash = Text.find('-', 1);
+    if (Dash == std::string_view::npos) {
+        const std::optional<TNumber> Value = Parse(Text);
+        if (!Value)
+            return std::nullopt;
+        return TRange<TNumber>{*Value, *Value};
+    }
+    const std::optional<TNumber> Low = Parse(Text.substr(0, Dash)), High = Parse(Text.substr(Dash + 1));
+    if (!Low || !High)
+        return std::nullopt;
+    return TRange<TNumber>{*Low, *High};
+}
+
+} // namespace
+
+std::optional<TRange<std::int32_t>> ParseWholeRange(std::string_view Text)
+{
+    return ParseRange<std::int32_t>(Text, ParseWholeNumber);
+}
+
+std::optional<TRange<double>> ParseDecimalRange(std::string_view Text)
+{
+    return ParseRange<double>(Text, ParseDecimal);
+}
+
+std::optional<TFadeValue> ParseFade(std::string_view Text)
+{
+    const std::size_t At = Text.find('@');
+    const std::optional<double> Depth = ParseDecimal(Text.substr(0, At));
+    if (!Depth)
+        return std::nullopt;
+    if (At == std::string_view::npos)
+        return TFadeValue{*Depth, std::nullopt};
+    const std::optional<double> Rate = ParseDecimal(Text.substr(At + 1));
+    if (!Rate)
+        return std::nullopt;
+    return TFadeValue{*Depth, Rate};
+}
+
+std::optional<std::uint64_t> ParseSeed(std::string_view Text)
+{
+    std::uint64_t Value = 0;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size())
+        return std::nullopt;
+    return Value;
+}
+
 } // namespace vossik

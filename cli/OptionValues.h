@@ -25,4 +25,22 @@ struct TMeter {
 // A time signature written "B/D", such as 6/8.
 std::optional<TMeter> ParseMeter(std::string_view Text);
 
+// One number, or a range written "LOW-HIGH" such as 2-7 or 500-900.5; one number is a range of itself.
+template <typename TNumber>
+struct TRange {
+    TNumber Low, High;
+};
+std::optional<TRange<std::int32_t>> ParseWholeRange(std::string_view Text);
+std::optional<TRange<double>> ParseDecimalRange(std::string_view Text);
+
+// Fading written "DEPTH" or "DEPTH@RATE", such as 10 or 10@0.3.
+struct TFadeValue {
+    double DepthDb;
+    std::optional<double> RateHz;
+};
+std::optional<TFadeValue> ParseFade(std::string_view Text);
+
+// A seed: a whole number from 0 to 2^64 - 1.
+std::optional<std::uint64_t> ParseSeed(std::string_view Text);
+
 } // namespace vossik

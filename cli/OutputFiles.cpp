@@ -5,6 +5,7 @@
 #include "MorseEngine.h"
 #include "RenderProgress.h"
 #include "SafeFileWriter.h"
+#include "TextDecoding.h"
 #include "TextSource.h"
 
 #include <cerrno>
@@ -88,6 +89,19 @@ private:
     int FFd;
 };
 
+// The text that was sent as one line of UTF-8: each line break (CR LF, LF or CR) becomes a space.
+std::string SentTextLine(std::u16string_view Text)
+{
+    std::u16string Line;
+    Line.reserve(Text.size());
+    for (std::size_t P = 0; P < Text.size(); ++P) {
+        if (Text[P] == u'\r' && P + 1 < Text.size() && Text[P + 1] == u'\n')
+            continue;
+        Line += Text[P] == u'\r' || Text[P] == u'\n' ? u' ' : Text[P];
+    }
+    return EncodeUtf8(Line) + '\n';
+}
+
 } // namespace
 
 void WriteStandardOutput(std::ostream& Out, std::string_view Bytes)
@@ -111,6 +125,8 @@ void CheckOutputFiles(const std::vector<TOutputTarget>& Targets, const TOutputSo
         case TOutputKind::okAudio:
             CheckMorseAudio(Target.Name, Target.Type.AudioFormat, Source.Sequence, Source.Note, Audio);
             break;
+        case TOutputKind::okText:
+            break;
         case TOutputKind::okUnknown:
             throw Exception(UnknownOutputTypeMessage(Target.Name));
         }
@@ -131,6 +147,9 @@ int WriteOutputFiles(const std::vector<TOutputTarget>& Targets, const TOutputSou
                        {BuildMorseMusicXmlFile(Target.Type.Score, Source.Sequence, Source.Settings, Source.Note,
                                                Source.Spelling, Source.Text)},
                        Shown);
+            break;
+        case TOutputKind::okText:
+            WriteParts(Fd, {SentTextLine(Source.Text)}, Shown);
             break;
         case TOutputKind::okUnknown:
             throw Exception(UnknownOutputTypeMessage(Target.Name));

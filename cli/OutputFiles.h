@@ -1,4 +1,4 @@
-// The files that -o names, MIDI, sheet music or audio by their type: every one checked before any is written, all replaced together.
+// The files that -o names, MIDI, sheet music, audio or the text sent by their type: every one checked before any is written, all replaced together.
 #pragma once
 
 #include "MorseAudio.h"

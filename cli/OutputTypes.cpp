@@ -19,6 +19,7 @@ const std::map<std::string, TOutputType>& OutputTypes()
             {"mid", {TOutputKind::okMidi}},
             {"musicxml", {TOutputKind::okScore, TScoreFormat::sfPlain}},
             {"mxl", {TOutputKind::okScore, TScoreFormat::sfCompressed}},
+            {"txt", {TOutputKind::okText}},
         };
         for (const std::string& Extension : AudioFileExtensions())
             Table.emplace(Extension, TOutputType{TOutputKind::okAudio, TScoreFormat::sfPlain, AudioFileFormat(Extension)});
@@ -37,7 +38,7 @@ TOutputType OutputTypeOf(const std::string& FileName)
 
 std::string SupportedOutputTypes()
 {
-    std::string Supported = ".mid, .musicxml, .mxl";
+    std::string Supported = ".mid, .musicxml, .mxl, .txt";
     for (const std::string& Extension : AudioFileExtensions())
         Supported += ", ." + Extension;
     return Supported;

@@ -12,6 +12,7 @@ enum class TOutputKind {
     okMidi,   // a Standard MIDI File: .mid, no extension, and standard output
     okScore,  // sheet music, plain or compressed
     okAudio,  // an audio file in one of libsndfile's formats
+    okText,   // the text that was sent, one line of UTF-8: .txt
     okUnknown // an extension of none of these
 };
 

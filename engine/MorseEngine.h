@@ -1,4 +1,4 @@
-// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files, safe file writing, the keyed tone, MIDI outputs (the keyed tone live, the built-in synthesizer), the player and stop signals. Sheet music (MusicXmlWriter.h) and audio files (MorseAudio.h) are for the command line, which links them alone.
+// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files, safe file writing, the keyed tone, MIDI outputs (the keyed tone live, the built-in synthesizer), the player and stop signals, practice text. Sheet music (MusicXmlWriter.h) and audio files (MorseAudio.h) are for the command line, which links them alone.
 #pragma once
 
 #include "BuiltinSynthOutput.h"
@@ -7,6 +7,7 @@
 #include "FileTransaction.h"
 #include "KeyedTone.h"
 #include "KeyedToneOutput.h"
+#include "KochOrder.h"
 #include "MidiFileWriter.h"
 #include "MidiOutput.h"
 #include "MidiOutputChoice.h"
@@ -14,5 +15,12 @@
 #include "MorsePlayer.h"
 #include "MorseSequence.h"
 #include "MorseSpeed.h"
+#include "PracticeCharacters.h"
+#include "PracticeGroups.h"
+#include "PracticeLength.h"
+#include "PracticeWords.h"
+#include "Prosigns.h"
+#include "QrmPlan.h"
+#include "RandomStream.h"
 #include "StopSignals.h"
 #include "UncodedCharacters.h"

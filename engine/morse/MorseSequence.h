@@ -26,6 +26,10 @@ struct TMorseSettings {
     TMorseMode Mode;
     std::int32_t BPM, BeatsPerBar, BeatDenominator, DotDenominator;
     bool AlignWordsToBars;
+    // Letters in angle brackets ("<AR>", "<SK>") are one sign, sent with no letter gap and displayed as
+    // one code, and "=" is BT; without it angle brackets and "=" have no code, like any other character
+    // the table lacks.
+    bool Prosigns = false;
 };
 
 // One tone: when it sounds, how long, and which display and source characters it belongs to.
@@ -45,6 +49,9 @@ struct TMorseSequence {
 };
 
 std::unordered_map<char16_t, std::string> BuildMorseMap();
+// The table text is sent by: with Prosigns, also "=", the double dash, which is the prosign BT (as in the
+// Koch orders); without, the table above.
+std::unordered_map<char16_t, std::string> BuildMorseMap(bool Prosigns);
 TMorseSettings DefaultMorseSettings();
 TMorseSequence BuildMorseSequence(std::u16string_view Text);
 TMorseSequence BuildMorseSequence(std::u16string_view Text, const TMorseSettings& Settings);

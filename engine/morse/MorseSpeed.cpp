@@ -2,6 +2,7 @@
 #include "CheckedMath.h"
 #include "MorseSpeed.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vossik {
@@ -24,6 +25,26 @@ std::int64_t GapUnits(std::int64_t Ticks)
     if (Ticks < 0 || Ticks % DotTicks != 0)
         throw EArgumentException("Farnsworth spacing needs a sequence in Morse mode.");
     return Ticks / DotTicks;
+}
+
+// A note starts a new character when more than the one dot inside a character lies before it; the letters
+// of a prosign, a dot apart, make one character.
+bool StartsCharacter(const TMorseNote& Note, std::int64_t PreviousEnd)
+{
+    return Note.StartTick - PreviousEnd > DotTicks;
+}
+
+// The loop of a Morse-mode sequence, as the builder makes it: one pass, but at least WordGapTicks after the
+// last tone.
+std::int32_t LoopTicks(const TMorseSequence& Sequence, std::int64_t WordGapTicks)
+{
+    std::int64_t Loop = Sequence.TotalTicks;
+    if (!Sequence.Notes.empty()) {
+        const TMorseNote& First = Sequence.Notes.front();
+        const TMorseNote& Last = Sequence.Notes.back();
+        Loop = std::max(Loop, std::int64_t{Last.StartTick} + Last.DurationTicks + WordGapTicks - First.StartTick);
+    }
+    return CheckedCast<std::int32_t>(Loop);
 }
 
 } // namespace
@@ -60,7 +81,7 @@ TMorseSequence FarnsworthSpacing(const TMorseSequence& Sequence, std::int32_t Ch
     std::int64_t Units = 0, PreviousEnd = 0;
     for (std::size_t I = 0; I < Sequence.Notes.size(); ++I) {
         const TMorseNote& Note = Sequence.Notes[I];
-        if (I == 0 || Note.SourceStart != Sequence.Notes[I - 1].SourceStart)
+        if (I == 0 || StartsCharacter(Note, PreviousEnd))
             Units += GapUnits(Note.StartTick - PreviousEnd);
         Result.Notes[I].StartTick = CheckedCast<std::int32_t>(Note.StartTick + AddedTicks(Units));
         PreviousEnd = std::int64_t{Note.StartTick} + Note.DurationTicks;
@@ -68,17 +89,62 @@ TMorseSequence FarnsworthSpacing(const TMorseSequence& Sequence, std::int32_t Ch
     Units += GapUnits(Sequence.TotalTicks - PreviousEnd);
     Result.TotalTicks = CheckedCast<std::int32_t>(Sequence.TotalTicks + AddedTicks(Units));
 
-    // As the builder does: a loop cycle is one pass, but at least a word gap must follow the last tone.
     Result.WordGapTicks = CheckedCast<std::int32_t>(7 * DotTicks + AddedTicks(7));
-    Result.LoopTicks = Result.TotalTicks;
-    if (!Result.Notes.empty()) {
-        const TMorseNote& First = Result.Notes.front();
-        const TMorseNote& Last = Result.Notes.back();
-        const std::int64_t Span = std::int64_t{Last.StartTick} + Last.DurationTicks + Result.WordGapTicks - First.StartTick;
-        if (Span > Result.LoopTicks)
-            Result.LoopTicks = CheckedCast<std::int32_t>(Span);
-    }
+    Result.LoopTicks = LoopTicks(Result, Result.WordGapTicks);
     return Result;
+}
+
+// The ramp keeps the sequence's tempo and shortens its ticks instead: from a character that starts once
+// k steps of audio have passed, every length is StartWPM / (StartWPM + k) of what it was. Positions map
+// through that piecewise scaling and are rounded once each, exactly in integers, so the speed holds on
+// average however long the text; a tone may be a tick longer or shorter than its neighbours.
+TMorseSequence SpeedRamp(const TMorseSequence& Sequence, std::int32_t StartWPM, double MinutesPerStep)
+{
+    CheckMorseWPM(StartWPM);
+    if (!(MinutesPerStep >= MinRampMinutes && MinutesPerStep <= MaxRampMinutes))
+        throw EArgumentException("The speed ramp must add 1 WPM every 0.1 to 600 minutes.");
+    const double StepMicroseconds = MinutesPerStep * 60e6;
+    // The current piece: ticks from Origin on map to NewOrigin plus their distance times StartWPM / WPM.
+    std::int64_t Origin = 0, NewOrigin = 0, WPM = StartWPM;
+    const auto Map = [&](std::int64_t Tick) {
+        return NewOrigin + (2 * (Tick - Origin) * StartWPM + WPM) / (2 * WPM);
+    };
+
+    TMorseSequence Result = Sequence;
+    std::int64_t PreviousEnd = 0;
+    for (std::size_t I = 0; I < Sequence.Notes.size(); ++I) {
+        const TMorseNote& Note = Sequence.Notes[I];
+        if (I == 0 || StartsCharacter(Note, PreviousEnd)) {
+            const std::int64_t Start = Map(Note.StartTick);
+            const double Microseconds = double(Start) * Sequence.TempoMicroseconds / MidiPPQ;
+            const std::int64_t Due = std::min<std::int64_t>(StartWPM + std::int64_t(Microseconds / StepMicroseconds), MaxMorseWPM);
+            if (Due != WPM) {
+                Origin = Note.StartTick;
+                NewOrigin = Start;
+                WPM = Due;
+            }
+        }
+        const std::int64_t Start = Map(Note.StartTick);
+        Result.Notes[I].StartTick = CheckedCast<std::int32_t>(Start);
+        Result.Notes[I].DurationTicks = CheckedCast<std::int32_t>(Map(std::int64_t{Note.StartTick} + Note.DurationTicks) - Start);
+        PreviousEnd = std::int64_t{Note.StartTick} + Note.DurationTicks;
+    }
+    Result.TotalTicks = CheckedCast<std::int32_t>(Map(Sequence.TotalTicks));
+    // The gap at the end is at the speed the ramp reached.
+    Result.WordGapTicks = CheckedCast<std::int32_t>(Map(Sequence.TotalTicks + 7 * DotTicks) - Map(Sequence.TotalTicks));
+    Result.LoopTicks = LoopTicks(Result, Result.WordGapTicks);
+    return Result;
+}
+
+TMorseSequence TimedMorseSequence(std::u16string_view Text, const TMorseSettings& Settings, const TMorseTiming& Timing)
+{
+    TMorseSequence Sequence = BuildMorseSequence(Text, Settings);
+    Sequence.TempoMicroseconds = MorseTempoForWPM(Timing.WPM);
+    if (Timing.FarnsworthWPM)
+        Sequence = FarnsworthSpacing(Sequence, Timing.WPM, *Timing.FarnsworthWPM);
+    if (Timing.RampMinutes)
+        Sequence = SpeedRamp(Sequence, Timing.WPM, *Timing.RampMinutes);
+    return Sequence;
 }
 
 } // namespace vossik

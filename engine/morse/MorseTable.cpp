@@ -47,4 +47,12 @@ std::unordered_map<char16_t, std::string> BuildMorseMap()
     return Map;
 }
 
+std::unordered_map<char16_t, std::string> BuildMorseMap(bool Prosigns)
+{
+    std::unordered_map<char16_t, std::string> Map = BuildMorseMap();
+    if (Prosigns)
+        Map.emplace(u'=', "-...-");
+    return Map;
+}
+
 } // namespace vossik

@@ -1,8 +1,7 @@
 // Turns text and timing settings into timed Morse tones with a parallel display text.
 #include "CheckedMath.h"
 #include "MorseSequence.h"
-
-#include <unicode/uchar.h>
+#include "Prosigns.h"
 
 #include <cstdint>
 
@@ -35,15 +34,6 @@ void CheckMusicalSettings(const TMorseSettings& Settings)
         throw EArgumentException("Dot length must be 1/8, 1/16 or 1/32.");
 }
 
-// Simple upper-case mapping of one code unit; surrogate halves and mappings outside the BMP keep the unit.
-char16_t UpperCaseUnit(char16_t Unit)
-{
-    if (Unit >= 0xD800 && Unit <= 0xDFFF)
-        return Unit;
-    const UChar32 Upper = u_toupper(Unit);
-    return Upper <= 0xFFFF ? static_cast<char16_t>(Upper) : Unit;
-}
-
 std::int32_t RoundUpToBar(std::int32_t Ticks, std::int32_t BarTicks)
 {
     return CheckedMul(CheckedAdd(Ticks, BarTicks - 1) / BarTicks, BarTicks);
@@ -53,7 +43,7 @@ std::int32_t RoundUpToBar(std::int32_t Ticks, std::int32_t BarTicks)
 
 TMorseSettings DefaultMorseSettings()
 {
-    return {TMorseMode::mmMorse, 120, 4, 4, 32, true};
+    return {TMorseMode::mmMorse, 120, 4, 4, 32, true, false};
 }
 
 TMorseSequence BuildMorseSequence(std::u16string_view Text)
@@ -81,7 +71,7 @@ TMorseSequence BuildMorseSequence(std::u16string_view Text, const TMorseSettings
     const std::int32_t BarTicks = Result.BeatsPerBar * WholeNoteTicks / Result.BeatDenominator;
     const bool AlignToBars = Musical && Settings.AlignWordsToBars;
 
-    const auto Map = BuildMorseMap();
+    const auto Map = BuildMorseMap(Settings.Prosigns);
     std::vector<TMorseNote>& Notes = Result.Notes;
     std::u16string& Display = Result.DisplayText;
     // Text averages about three tones and four display units per input unit; reserving that much up
@@ -91,6 +81,20 @@ TMorseSequence BuildMorseSequence(std::u16string_view Text, const TMorseSettings
     std::int32_t Position = 0;
     bool AfterChar = false, PendingWord = false, DisplayNeedsSpace = false;
 
+    // The tones of one character: each followed by the gap inside a character.
+    const auto SendCode = [&](const std::string& Code, std::size_t Source) {
+        for (const char Symbol : Code) {
+            TMorseNote Note;
+            Note.DisplayStart = CheckedCast<std::int32_t>(Display.size());
+            Note.SourceStart = CheckedCast<std::int32_t>(Source);
+            Display += static_cast<char16_t>(Symbol);
+            Note.StartTick = Position;
+            Note.DurationTicks = Symbol == '.' ? DotTicks : CheckedMul(3, DotTicks);
+            Notes.push_back(Note);
+            Position = CheckedAdd(Position, CheckedAdd(Note.DurationTicks, DotTicks));
+        }
+    };
+
     for (std::size_t P = 0; P < Text.size(); ++P) {
         char16_t Ch = UpperCaseUnit(Text[P]);
         // A CR LF pair is one line break: its LF is skipped.
@@ -99,8 +103,9 @@ TMorseSequence BuildMorseSequence(std::u16string_view Text, const TMorseSettings
         if (Ch == CR)
             Ch = LF;
 
-        const auto Found = Map.find(Ch);
-        if (Found != Map.end()) {
+        const std::size_t SignEnd = Settings.Prosigns ? ProsignEnd(Text, P, Map) : 0;
+        const auto Found = SignEnd != 0 ? Map.end() : Map.find(Ch);
+        if (SignEnd != 0 || Found != Map.end()) {
             if (DisplayNeedsSpace)
                 Display += u' ';
             if (Musical && PendingWord) {
@@ -109,15 +114,13 @@ TMorseSequence BuildMorseSequence(std::u16string_view Text, const TMorseSettings
                     Position = RoundUpToBar(Position, BarTicks);
                 PendingWord = false;
             }
-            for (const char Symbol : Found->second) {
-                TMorseNote Note;
-                Note.DisplayStart = CheckedCast<std::int32_t>(Display.size());
-                Note.SourceStart = CheckedCast<std::int32_t>(P);
-                Display += static_cast<char16_t>(Symbol);
-                Note.StartTick = Position;
-                Note.DurationTicks = Symbol == '.' ? DotTicks : CheckedMul(3, DotTicks);
-                Notes.push_back(Note);
-                Position = CheckedAdd(Position, CheckedAdd(Note.DurationTicks, DotTicks));
+            if (SignEnd != 0) {
+                // A prosign's letters follow one another as the elements of one character do.
+                for (std::size_t Letter = P + 1; Letter < SignEnd; ++Letter)
+                    SendCode(Map.at(UpperCaseUnit(Text[Letter])), Letter);
+                P = SignEnd;
+            } else {
+                SendCode(Found->second, P);
             }
             Position = CheckedAdd(Position, CheckedMul(2, DotTicks));
             AfterChar = true;

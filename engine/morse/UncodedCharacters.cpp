@@ -2,6 +2,7 @@
 #include "UncodedCharacters.h"
 
 #include "MorseSequence.h"
+#include "Prosigns.h"
 
 #include <algorithm>
 
@@ -9,11 +10,15 @@
 
 namespace vossik {
 
-std::vector<std::u16string> UncodedCharacters(std::u16string_view Text)
+std::vector<std::u16string> UncodedCharacters(std::u16string_view Text, bool Prosigns)
 {
-    const auto Map = BuildMorseMap();
+    const auto Map = BuildMorseMap(Prosigns);
     std::vector<std::u16string> Found;
     for (std::size_t P = 0; P < Text.size(); ++P) {
+        if (const std::size_t SignEnd = Prosigns ? ProsignEnd(Text, P, Map) : 0) {
+            P = SignEnd;
+            continue;
+        }
         const bool Pair = Text[P] >= 0xD800 && Text[P] <= 0xDBFF && P + 1 < Text.size() && Text[P + 1] >= 0xDC00 &&
                           Text[P + 1] <= 0xDFFF;
         const std::u16string Character(Text.substr(P, Pair ? 2 : 1));

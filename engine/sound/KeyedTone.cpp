@@ -30,9 +30,16 @@ TKeyedTone::TKeyedTone(const TToneSettings& Settings) : FRise(RiseFrames(Setting
         FRamp[X] = static_cast<float>(Peak * (1.0 - std::cos(std::numbers::pi * double(X) / double(FRise))) / 2.0);
     FRamp[0] = 0.0f;
     FRamp[FRise] = static_cast<float>(Peak);
-    const double Step = 2.0 * std::numbers::pi * Settings.FrequencyHz / Settings.SampleRate;
-    FStepCos = std::cos(Step);
-    FStepSin = std::sin(Step);
+    SetFrequency(Settings.FrequencyHz, Settings.SampleRate);
+    FStepCos = FNextStepCos;
+    FStepSin = FNextStepSin;
+}
+
+void TKeyedTone::SetFrequency(double FrequencyHz, std::int32_t SampleRate)
+{
+    const double Step = 2.0 * std::numbers::pi * FrequencyHz / SampleRate;
+    FNextStepCos = std::cos(Step);
+    FNextStepSin = std::sin(Step);
 }
 
 void TKeyedTone::KeyDown()
@@ -41,6 +48,8 @@ void TKeyedTone::KeyDown()
         FCos = 1;
         FSin = 0;
         FSinceNormalised = 0;
+        FStepCos = FNextStepCos;
+        FStepSin = FNextStepSin;
     }
     FDown = true;
 }

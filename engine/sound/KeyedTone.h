@@ -33,6 +33,8 @@ public:
     void KeyDown();
     // The ramp down starts at the next sample rendered; during a ramp up it turns back from the level reached.
     void KeyUp();
+    // Another pitch for the tones that follow; takes effect at the next KeyDown in silence.
+    void SetFrequency(double FrequencyHz, std::int32_t SampleRate);
     // Mono samples in -1..1; overwrites Out.
     void Render(float* Out, std::size_t Frames);
     // False once the key is up and the ramp down has ended.
@@ -46,7 +48,7 @@ private:
     std::int64_t FRampPos = 0;
     // The oscillator, a unit phasor turned by one sample's angle per sample.
     double FCos = 1, FSin = 0;
-    double FStepCos, FStepSin;
+    double FStepCos = 1, FStepSin = 0, FNextStepCos = 1, FNextStepSin = 0;
     std::uint32_t FSinceNormalised = 0;
 };
 

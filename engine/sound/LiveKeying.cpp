@@ -18,6 +18,13 @@ TLiveKeying::TLiveKeying(const TToneSettings& Settings, std::int64_t LatencyFram
 {
 }
 
+void TLiveKeying::SetBandConditions(const TBandSettings& Band, std::uint64_t Seed)
+{
+    const double Amplitude = std::pow(10.0, FSettings.PeakDbfs / 20);
+    FBand = Band.Any() ? std::make_unique<TBandConditions>(Band, Amplitude, Amplitude, FSettings.RiseMs, FSettings.SampleRate, Seed)
+                       : nullptr;
+}
+
 bool TLiveKeying::KeyDown(std::uint8_t Key, std::int64_t TimeNs)
 {
     if (Key >= KeyCount)
@@ -89,6 +96,8 @@ void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs)
         ++Rendered;
     }
     RenderTones(Out + Done, Frames - Done);
+    if (FBand)
+        FBand->Process(Out, Frames);
     FFrame += static_cast<std::int64_t>(Frames);
     FQuiet.store(FSoundingCount == 0, std::memory_order_release);
     FRendered.fetch_add(Rendered, std::memory_order_release);

@@ -1,6 +1,7 @@
 // Keyed tones played live: key events stamped on the monotonic clock, sounded at the matching frame of an audio stream.
 #pragma once
 
+#include "BandConditions.h"
 #include "KeyEventRing.h"
 #include "KeyedTone.h"
 
@@ -29,6 +30,10 @@ std::int64_t MonotonicNs();
 class TLiveKeying {
 public:
     TLiveKeying(const TToneSettings& Settings, std::int64_t LatencyFrames);
+
+    // Puts the tones on the band (noise, fading, other stations), as audio files are; the sum stays
+    // within the tones' peak level. Only before the audio thread first renders.
+    void SetBandConditions(const TBandSettings& Band, std::uint64_t Seed);
 
     // The sending side. Each returns false when the audio thread has stopped taking events.
     // The first KeyDown of a key makes its tone.
@@ -72,6 +77,7 @@ private:
     std::array<std::uint8_t, KeyCount> FSounding{};
     std::size_t FSoundingCount = 0;
     std::array<float, 512> FScratch{};
+    std::unique_ptr<TBandConditions> FBand;
     std::atomic<std::size_t> FRendered{0};
     std::atomic<bool> FQuiet{true};
     std::atomic<std::uint64_t> FBuffers{0};

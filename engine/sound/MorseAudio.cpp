@@ -8,8 +8,10 @@
 #include "SafeFileWriter.h"
 #include "SndFileWriter.h"
 #include "ToneGenerator.h"
+#include "WordPitches.h"
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -109,14 +111,29 @@ TToneSettings ToneSettings(std::uint8_t Note, const TAudioSettings& Settings, st
     return Tone;
 }
 
+// The highest pitch the file will hold: the tone's, the top of its range, or another station's.
+double HighestPitch(const TAudioSettings& Settings, const TToneSettings& Tone)
+{
+    double Highest = std::max(Tone.FrequencyHz, Settings.ToneHighHz);
+    for (const TQrmSignal& Signal : Settings.Band.Qrm)
+        Highest = std::max(Highest, Signal.FrequencyHz);
+    return Highest;
+}
+
 void CheckTone(const TMorseSequence& Sequence, const TAudioSettings& Settings, const TToneSettings& Tone)
 {
-    if (Settings.ToneHz != 0 && !(Settings.ToneHz >= MinToneHz && Settings.ToneHz <= MaxToneHz))
+    const auto InRange = [](double Hz) { return Hz >= MinToneHz && Hz <= MaxToneHz; };
+    if (Settings.ToneHz != 0 && !InRange(Settings.ToneHz))
         throw Exception("The tone must be between " + Number(MinToneHz) + " and " + Number(MaxToneHz) + " Hz.");
-    if (!(Tone.FrequencyHz < MaxToneShareOfRate * Tone.SampleRate))
-        throw Exception("A tone of " + Number(Tone.FrequencyHz) + " Hz needs a sample rate above " +
-                        Number(std::floor(Tone.FrequencyHz / MaxToneShareOfRate)) +
+    if (Settings.ToneHighHz != 0 && !(Settings.ToneHz != 0 && InRange(Settings.ToneHighHz) && Settings.ToneHighHz > Settings.ToneHz))
+        throw Exception("A range of tones must be two pitches from " + Number(MinToneHz) + " to " + Number(MaxToneHz) +
+                        " Hz, the lower first.");
+    const double Highest = HighestPitch(Settings, Tone);
+    if (!(Highest < MaxToneShareOfRate * Tone.SampleRate))
+        throw Exception("A tone of " + Number(Highest) + " Hz needs a sample rate above " +
+                        Number(std::floor(Highest / MaxToneShareOfRate)) +
                         " Hz; choose a higher sample rate or a lower tone.");
+    CheckBandSettings(Settings.Band);
     if (!(Settings.RiseMs >= MinRiseMs && Settings.RiseMs <= MaxRiseMs))
         throw Exception("The rise time must be between " + Number(MinRiseMs) + " and " + Number(MaxRiseMs) + " ms.");
     const double Dot = ShortestToneMs(Sequence);
@@ -148,15 +165,6 @@ void CheckSoundFont(const fs::path& SoundFont)
 std::int64_t SequenceFrames(const TMorseSequence& Sequence, std::int32_t SampleRate)
 {
     return TickFrame(std::max(Sequence.TotalTicks, 0), Sequence.TempoMicroseconds, SampleRate);
-}
-
-// The silence before and after a file's sound: a word gap at the file's speed, so the file starts and
-// ends as a word would. Players and wireless outputs that wake on the first sound would otherwise clip the
-// first tone, and decoders learn the noise floor from it before the first tone.
-std::int64_t QuietFrames(const TMorseSequence& Sequence, std::int32_t SampleRate)
-{
-    return std::max(TickFrame(std::max(Sequence.WordGapTicks, 0), Sequence.TempoMicroseconds, SampleRate),
-                    MinQuietMs * SampleRate / 1000);
 }
 
 void CheckWavSize(std::uint64_t MaxFrames)
@@ -197,6 +205,8 @@ TAudioJob PrepareAudio(const fs::path& FileName, int Format, const TMorseSequenc
     // The sequence and key must make a MIDI file, which is what the instrument plays.
     BuildMorseMidi(Sequence, Note, Settings.Program);
     std::uint64_t MaxFrames;
+    if (Settings.Instrument && (Settings.Band.Any() || Settings.ToneHighHz != 0))
+        throw Exception("Band conditions and a pitch per word are for the keyed tone, not the instrument.");
     if (Settings.Instrument) {
         Job.SoundFont = SoundFontPath(Settings);
         CheckSoundFont(Job.SoundFont);
@@ -308,6 +318,13 @@ private:
     std::int64_t FLeadIn, FTail;
     bool FSourceDone = false;
 };
+// A sample of the band's sound, which stays within full scale by its construction; rounded half away from
+// zero without a library call, as this runs for every sample of hours of audio.
+std::int16_t BandSample(float Value)
+{
+    const float Scaled = std::clamp(Value * 32767.0f, -32767.0f, 32767.0f);
+    return static_cast<std::int16_t>(Scaled + (Scaled >= 0 ? 0.5f : -0.5f));
+}
 
 // libsndfile loses the system's reason in some encoders (Ogg Vorbis says "Unspecified internal error"), so
 // a write that fails on a file system with next to no space left says that, as the system would.
@@ -319,9 +336,12 @@ std::string WriteFailureReason(int Fd, const std::string& LibraryReason)
     return LibraryReason;
 }
 
-// Writes the blocks that Next gives, until it gives none, and the silence around them into Fd, reporting progress.
+// Writes the blocks that Next gives, until it gives none, and the silence around them into Fd, reporting
+// progress. Shape, when given, then changes each block in place, the silence too (the band's noise plays
+// from the first sample to the last).
 template <typename TNext>
-void WriteAudio(int Fd, const fs::path& Shown, const TAudioJob& Job, const TAudioProgress& Progress, TNext&& Next)
+void WriteAudio(int Fd, const fs::path& Shown, const TAudioJob& Job, const TAudioProgress& Progress, TNext&& Next,
+                const std::function<void(std::int16_t*, std::size_t)>& Shape = {})
 {
     std::vector<std::int16_t> Block(BlockFrames);
     TQuietEnds<std::remove_reference_t<TNext>> Padded(Next, Job.QuietFrames);
@@ -329,6 +349,8 @@ void WriteAudio(int Fd, const fs::path& Shown, const TAudioJob& Job, const TAudi
         TSndFileWriter Writer(Fd, Job.Format, Job.SampleRate);
         std::uint64_t Blocks = 0, Written = 0;
         while (const std::size_t Frames = Padded.Render(Block.data(), Block.size())) {
+            if (Shape)
+                Shape(Block.data(), Frames);
             Writer.Write(Block.data(), Frames);
             Written += Frames;
             if (++Blocks % ReportEveryBlocks == 0 && Progress &&
@@ -346,6 +368,12 @@ void WriteAudio(int Fd, const fs::path& Shown, const TAudioJob& Job, const TAudi
 }
 
 } // namespace
+
+std::int64_t QuietFrames(const TMorseSequence& Sequence, std::int32_t SampleRate)
+{
+    return std::max(TickFrame(std::max(Sequence.WordGapTicks, 0), Sequence.TempoMicroseconds, SampleRate),
+                    MinQuietMs * SampleRate / 1000);
+}
 
 std::vector<std::string> AudioFileExtensions()
 {
@@ -390,9 +418,28 @@ void WriteMorseAudio(int Fd, const fs::path& FileName, int Format, const TMorseS
         WriteAudio(Fd, Shown, Job, Progress,
                    [&Source](std::int16_t* Out, std::size_t Frames) { return Source.Render(Out, Frames); });
     } else {
-        TToneGenerator Generator(Sequence, Job.Tone);
-        WriteAudio(Fd, Shown, Job, Progress,
-                   [&Generator](std::int16_t* Out, std::size_t Frames) { return Generator.Render(Out, Frames); });
+        TToneGenerator Generator(Sequence, Job.Tone,
+                                 Settings.ToneHighHz != 0
+                                     ? WordPitches(Sequence, Settings.ToneHz, Settings.ToneHighHz, Settings.Seed)
+                                     : std::vector<double>{});
+        if (!Settings.Band.Any()) {
+            WriteAudio(Fd, Shown, Job, Progress,
+                       [&Generator](std::int16_t* Out, std::size_t Frames) { return Generator.Render(Out, Frames); });
+            return;
+        }
+        const double Amplitude = std::pow(10.0, Settings.VolumeDbfs / 20);
+        TBandConditions Band(Settings.Band, Amplitude, Amplitude, Settings.RiseMs, Job.SampleRate, Settings.Seed);
+        std::vector<float> Mixed(BlockFrames);
+        WriteAudio(
+            Fd, Shown, Job, Progress,
+            [&Generator](std::int16_t* Out, std::size_t Frames) { return Generator.Render(Out, Frames); },
+            [&](std::int16_t* Out, std::size_t Frames) {
+                for (std::size_t I = 0; I < Frames; ++I)
+                    Mixed[I] = Out[I] * (1.0f / 32767.0f);
+                Band.Process(Mixed.data(), Frames);
+                for (std::size_t I = 0; I < Frames; ++I)
+                    Out[I] = BandSample(Mixed[I]);
+            });
     }
 }
 

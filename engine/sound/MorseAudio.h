@@ -1,6 +1,7 @@
 // Audio files of Morse sequences, a keyed tone or FluidSynth's General MIDI instrument: the vossik_audio library, for the command line only.
 #pragma once
 
+#include "BandConditions.h"
 #include "MorseSequence.h"
 
 #include <filesystem>
@@ -21,6 +22,12 @@ struct TAudioSettings {
     std::int32_t SampleRate = 0;
     // The tone: its frequency in Hz (0 for the note's equal-tempered one), rise and fall time, peak level.
     double ToneHz = 0, RiseMs = 5, VolumeDbfs = -3;
+    // A pitch per word, from ToneHz up to this (0 for one pitch): see WordPitches.
+    double ToneHighHz = 0;
+    // The keyed tone on the band: noise, fading, other stations. The file's peak stays within the volume.
+    TBandSettings Band;
+    // The seed of the pitches per word and of the band's noise, fading and stations.
+    std::uint64_t Seed = 0;
     // FluidSynth's General MIDI instrument Program from the SoundFont instead of the tone; an empty
     // SoundFont is the system's General MIDI SoundFont.
     bool Instrument = false;
@@ -51,6 +58,11 @@ std::pair<std::int32_t, std::int32_t> AudioSampleRateRange(bool Instrument = fal
 
 // The sample rates Opus files take.
 const std::vector<std::int32_t>& OpusSampleRates();
+
+// The silence before and after an audio file's sound, in frames: a word gap at the sequence's speed, at least
+// 100 ms, so the file starts and ends as a word would. Players and wireless outputs that wake on the first
+// sound would otherwise clip the first tone, and decoders learn the noise floor from it before the first tone.
+std::int64_t QuietFrames(const TMorseSequence& Sequence, std::int32_t SampleRate);
 
 // Every check SaveMorseAudio makes before it writes, without touching any file: a sample rate the type and the sound take, the tone's frequency, rise time (no longer than
 // the sequence's shortest tone) and level, or a readable SoundFont, the sequence and key, and for WAV a

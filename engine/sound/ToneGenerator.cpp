@@ -32,10 +32,11 @@ std::int64_t TickFrame(std::int64_t Tick, std::uint32_t TempoMicroseconds, std::
     return static_cast<std::int64_t>((Product + Divisor / 2) / Divisor);
 }
 
-TToneGenerator::TToneGenerator(const TMorseSequence& Sequence, const TToneSettings& Settings)
+TToneGenerator::TToneGenerator(const TMorseSequence& Sequence, const TToneSettings& Settings,
+                               std::vector<double> NoteFrequencies)
     : FSequence(Sequence), FSettings(Settings), FTone(Settings), FRise(RiseFrames(Settings)),
       FTotalFrames(TickFrame(std::max(Sequence.TotalTicks, 0), Sequence.TempoMicroseconds, Settings.SampleRate)),
-      FScratch(ScratchFrames)
+      FNoteFrequencies(std::move(NoteFrequencies)), FScratch(ScratchFrames)
 {
     if (!Sequence.Notes.empty())
         FTotalFrames = std::max(FTotalFrames, NoteEdges(Sequence.Notes.size() - 1).Up + FRise);
@@ -50,13 +51,25 @@ TToneGenerator::TEdges TToneGenerator::NoteEdges(std::size_t Index) const
             TickFrame(End, FSequence.TempoMicroseconds, FSettings.SampleRate)};
 }
 
-const std::vector<std::int16_t>& TToneGenerator::CachedTone(std::int64_t Length)
+double TToneGenerator::NoteFrequency(std::size_t Index) const
 {
-    const auto Found = FCache.find(Length);
+    return FNoteFrequencies.empty() ? FSettings.FrequencyHz : FNoteFrequencies[Index];
+}
+
+void TToneGenerator::KeyDownFor(std::size_t Index)
+{
+    FTone.SetFrequency(NoteFrequency(Index), FSettings.SampleRate);
+    FTone.KeyDown();
+}
+
+const std::vector<std::int16_t>& TToneGenerator::CachedTone(std::int64_t Length, double Frequency)
+{
+    const auto Found = FCache.find({Length, Frequency});
     if (Found != FCache.end())
         return Found->second;
-    // The tone is silent here, so it starts at phase zero and every tone of this length is the same.
+    // The tone is silent here, so it starts at phase zero and every tone of this length and pitch is the same.
     std::vector<float> Samples(static_cast<std::size_t>(Length + FRise));
+    FTone.SetFrequency(Frequency, FSettings.SampleRate);
     FTone.KeyDown();
     FTone.Render(Samples.data(), static_cast<std::size_t>(Length));
     FTone.KeyUp();
@@ -64,7 +77,7 @@ const std::vector<std::int16_t>& TToneGenerator::CachedTone(std::int64_t Length)
     std::vector<std::int16_t> Tone(Samples.size());
     std::transform(Samples.begin(), Samples.end(), Tone.begin(), ToSample);
     FCachedFrames += Tone.size();
-    return FCache.emplace(Length, std::move(Tone)).first->second;
+    return FCache.emplace(std::pair{Length, Frequency}, std::move(Tone)).first->second;
 }
 
 void TToneGenerator::StartSpan()
@@ -84,17 +97,18 @@ void TToneGenerator::StartSpan()
     const std::int64_t Length = Edges.Up - Edges.Down;
     const bool EndsInSilence =
         FNextNote + 1 == FSequence.Notes.size() || NoteEdges(FNextNote + 1).Down >= Edges.Up + FRise;
+    const double Frequency = NoteFrequency(FNextNote);
     const bool Cacheable = Length + FRise <= MaxCachedTone &&
-                           (FCache.count(Length) > 0 || FCachedFrames + std::size_t(Length + FRise) <= MaxCachedFrames);
-    ++FNextNote;
+                           (FCache.count({Length, Frequency}) > 0 || FCachedFrames + std::size_t(Length + FRise) <= MaxCachedFrames);
     if (EndsInSilence && Cacheable) {
+        ++FNextNote;
         FSpan = TSpan::Copy;
-        FCopy = &CachedTone(Length);
+        FCopy = &CachedTone(Length, Frequency);
         FSpanEnd = FPos + static_cast<std::int64_t>(FCopy->size());
         return;
     }
     FSpan = TSpan::Direct;
-    FTone.KeyDown();
+    KeyDownFor(FNextNote++);
     FKeyIsDown = true;
     FNextChange = Edges.Up;
     FSpanEnd = FTotalFrames;
@@ -110,7 +124,7 @@ void TToneGenerator::RenderDirect(std::int16_t* Out, std::size_t Frames)
                 FKeyIsDown = false;
                 FNextChange = FNextNote < FSequence.Notes.size() ? NoteEdges(FNextNote).Down : FTotalFrames;
             } else if (!FKeyIsDown && FNextNote < FSequence.Notes.size() && FPos >= NoteEdges(FNextNote).Down) {
-                FTone.KeyDown();
+                KeyDownFor(FNextNote);
                 FKeyIsDown = true;
                 FNextChange = NoteEdges(FNextNote++).Up;
             } else {

@@ -18,10 +18,12 @@ std::int64_t TickFrame(std::int64_t Tick, std::uint32_t TempoMicroseconds, std::
 // frame (TickFrame of its ticks), so between the half-amplitude points, R/2 after each edge for a rise
 // time of R frames, every tone and gap lasts exactly its length in whole frames. The audio ends with the
 // later of the sequence's end and the last ramp down. Memory stays the same whatever the length: every
-// tone that starts in silence and ends in silence is rendered once per length in frames and copied.
+// tone that starts in silence and ends in silence is rendered once per length and pitch and copied.
 class TToneGenerator {
 public:
-    TToneGenerator(const TMorseSequence& Sequence, const TToneSettings& Settings);
+    // NoteFrequencies, when not empty, gives each note its own pitch (see WordPitches); a pitch changes
+    // only in silence.
+    TToneGenerator(const TMorseSequence& Sequence, const TToneSettings& Settings, std::vector<double> NoteFrequencies = {});
     std::int64_t TotalFrames() const { return FTotalFrames; }
     // Writes the next samples into Out, at most Frames of them; returns how many, fewer only at the end.
     std::size_t Render(std::int16_t* Out, std::size_t Frames);
@@ -33,7 +35,9 @@ private:
     TEdges NoteEdges(std::size_t Index) const;
     // Starts what comes at FPos: silence, a copy of a cached tone, or the tone keyed directly.
     void StartSpan();
-    const std::vector<std::int16_t>& CachedTone(std::int64_t Length);
+    const std::vector<std::int16_t>& CachedTone(std::int64_t Length, double Frequency);
+    double NoteFrequency(std::size_t Index) const;
+    void KeyDownFor(std::size_t Index);
     void RenderDirect(std::int16_t* Out, std::size_t Frames);
 
     const TMorseSequence& FSequence;
@@ -50,7 +54,8 @@ private:
     // While keyed directly: whether the key is down, and the frame of its next change.
     bool FKeyIsDown = false;
     std::int64_t FNextChange = 0;
-    std::map<std::int64_t, std::vector<std::int16_t>> FCache;
+    std::vector<double> FNoteFrequencies;
+    std::map<std::pair<std::int64_t, double>, std::vector<std::int16_t>> FCache;
     std::size_t FCachedFrames = 0;
     std::vector<float> FScratch;
 };

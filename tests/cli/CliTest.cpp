@@ -194,7 +194,7 @@ const TErrorCase ErrorCases[] = {
      "--musical excludes --farnsworth"},
     // Audio: the file type, the sample rate, the SoundFont, and a WAV file too big for its format.
     {"UnknownExtension", {"-o", "/no/such/sos.mp4", "SOS"}, "", ExitFailure,
-     "The file type of \"/no/such/sos.mp4\" is not known from its extension. Supported: .mid, .musicxml, .mxl, " +
+     "The file type of \"/no/such/sos.mp4\" is not known from its extension. Supported: .mid, .musicxml, .mxl, .txt, " +
          [] {
              std::string Types;
              for (const std::string& Type : AudioFileExtensions())
@@ -214,7 +214,7 @@ const TErrorCase ErrorCases[] = {
      "22050, 24000, 32000, 44100, and 48000)."},
     // The keyed tone's settings, and the instrument that replaces it.
     {"ToneNotANumber", {"--tone", "high", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
-     "--tone: Give a frequency in Hz, such as 700."},
+     "--tone: Give a frequency in Hz, such as 700, or a range, such as 500-900."},
     {"ToneOutOfRange", {"--tone", "4000.5", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
      "The tone must be between 100 and 4000 Hz."},
     {"ToneAboveTheSampleRate", {"--tone", "4000", "--sample-rate", "8000", "-o", "/no/such/sos.wav", "SOS"}, "",
@@ -267,7 +267,41 @@ const TErrorCase ErrorCases[] = {
     {"DecodeWithAFile", {"--decode", "-o", "/no/such/sos.mid", "..."}, "", ExitUsage, "--output excludes --decode"},
     {"DecodeWithASpeed", {"--decode", "--wpm", "20", "..."}, "", ExitUsage, "--wpm excludes --decode"},
     {"DecodeWithPlay", {"--play", "--decode", "..."}, "", ExitUsage, "--play excludes --decode"},
-    {"AlphabetWithoutDecode", {"--alphabet", "russian", "SOS"}, "", ExitUsage, "--alphabet requires --decode"},
+    {"AlphabetWithoutDecode", {"--alphabet", "russian", "SOS"}, "", ExitUsage,
+     "--alphabet is for --decode and for the built-in words of --words."},
+    // Practice text: one material instead of a text, its length and seed, and the band for audio files.
+    {"KochLessonOutOfRange", {"--koch", "42"}, "", ExitFailure, "The Koch lesson must be between 2 and 41 for this order."},
+    {"KochOrderTwice", {"--koch", "3", "--koch-order", "KMUK"}, "", ExitFailure, "The Koch order has \"K\" more than once."},
+    {"KochOrderWithoutKoch", {"--chars", "KM", "--koch-order", "cwops"}, "", ExitUsage, "--koch-order requires --koch"},
+    {"CharactersWithoutCode", {"--chars", "KM#"}, "", ExitFailure, "The character set has \"#\", which has no Morse code."},
+    {"PracticeAndText", {"--callsigns", "SOS"}, "", ExitUsage, "TEXT excludes --callsigns"},
+    {"TwoMaterials", {"--callsigns", "--chars", "KM"}, "", ExitUsage, "--chars excludes --callsigns"},
+    {"MissingWordFile", {"--words", "/no/such/words.txt"}, "", ExitFailure,
+     "Cannot read file \"/no/such/words.txt\". No such file or directory"},
+    {"GroupsWithoutPractice", {"--groups", "5", "SOS"}, "", ExitUsage,
+     "--groups is for practice text; give --koch, --chars, --callsigns or --words."},
+    {"GroupsAndMinutes", {"--koch", "5", "--groups", "5", "--minutes", "1"}, "", ExitUsage, "--groups excludes --minutes"},
+    {"GroupSizeForCallsigns", {"--callsigns", "--group-size", "3"}, "", ExitUsage,
+     "--group-size is for the random groups of --koch and --chars."},
+    {"GroupSizeRange", {"--koch", "5", "--group-size", "7-2"}, "", ExitFailure,
+     "The group size must be between 1 and 20 characters, the smaller first."},
+    {"MinutesInMusicalMode", {"--koch", "5", "--musical", "--minutes", "1"}, "", ExitUsage,
+     "--minutes is for Morse mode, not --musical."},
+    {"SeedNotANumber", {"--koch", "5", "--seed", "-1"}, "", ExitUsage,
+     "--seed: Give a whole number from 0 to 18446744073709551615."},
+    {"SnrWithoutAudio", {"--snr", "6", "SOS"}, "", ExitUsage,
+     "--snr is for audio files; give -o an audio file name, such as sos.flac."},
+    {"SnrOutOfRange", {"--snr=-21", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
+     "The signal-to-noise ratio must be between -20 and 40 dB."},
+    {"FadeNotAFade", {"--qsb", "deep", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
+     "--qsb: Give a depth in dB and perhaps a rate in Hz, such as 10 or 10@0.3."},
+    {"FadeTooDeep", {"--qsb", "41", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
+     "The fading depth must be between 1 and 40 dB."},
+    {"QrmWithInstrument", {"--qrm", "2", "--instrument", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
+     "--qrm puts the keyed tone on the band, which --instrument, --soundfont and --program replace; choose one."},
+    {"ToneRangeBackwards", {"--tone", "900-500", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
+     "A range of tones must be two pitches from 100 to 4000 Hz, the lower first."},
+    {"RampTooSteep", {"--qrq", "0.05", "SOS"}, "", ExitFailure, "The speed ramp must add 1 WPM every 0.1 to 600 minutes."},
     {"UnknownAlphabet", {"--decode", "--alphabet", "greek", "..."}, "", ExitUsage, "--alphabet: Give latin or russian."},
     {"BlankMorse", {"--decode"}, " \n", ExitFailure, "Enter Morse code to decode."},
     {"MorseTooLong", {"--decode"}, std::string(8 * MaxMorseTextLength + 1, '.'), ExitFailure,
@@ -333,13 +367,14 @@ TEST(Cli, UnknownMorseCodesAreReportedWithLineAndColumn)
                           "Unknown Morse code \"?\" at line 3, column 14.\n");
 }
 
-// Characters without a code keep their word gaps, and one warning names each of them once.
+// Characters without a code keep their word gaps, and one warning names each of them once; "=" is the
+// prosign BT and prosigns are one sign, so neither is warned of.
 TEST(Cli, WarnsOnceOfCharactersWithoutCode)
 {
-    const TRun Warned = RunCommand({"A=B&C+D$E=="});
+    const TRun Warned = RunCommand({"A=B&C+D$E==<AR><X"});
     EXPECT_EQ(Warned.Status, ExitOk);
-    EXPECT_EQ(Warned.Out, ".- / -... / -.-. / -.. / . / \n");
-    EXPECT_EQ(Warned.Err, "Warning: 4 characters have no Morse code and became word gaps: = & + $\n");
+    EXPECT_EQ(Warned.Out, ".- -...- -... / -.-. / -.. / . -...- -...- .-.-. / -..-\n");
+    EXPECT_EQ(Warned.Err, "Warning: 4 characters have no Morse code and became word gaps: & + $ <\n");
     const TRun Quiet = RunCommand({"--quiet", "A=B"});
     EXPECT_EQ(Quiet.Status, ExitOk);
     EXPECT_EQ(Quiet.Err, "");
@@ -883,6 +918,79 @@ TEST_F(CliFileTest, FullDeviceGivesTheSystemsReasonForEveryType)
         EXPECT_EQ(Result.Err, "Cannot write file \"" + Link.string() + "\". No space left on device\n");
         EXPECT_EQ(Result.Out, "");
     }
+}
+
+// Practice text: the same options and seed give the same text in the .txt key and in the code, whatever
+// the speed, pitches and band conditions; without a seed each run is new.
+TEST_F(CliFileTest, PracticeTextFollowsTheSeedInEveryOutput)
+{
+    const std::vector<std::string> Lesson = {"--koch", "10", "--seed", "5", "--groups", "20"};
+    const auto With = [&](std::vector<std::string> More) {
+        More.insert(More.begin(), Lesson.begin(), Lesson.end());
+        return RunCommand(More);
+    };
+    const TRun Plain = With({"-o", (Dir / "a.txt").string()});
+    ASSERT_EQ(Plain.Status, ExitOk) << Plain.Err;
+    const TRun OnTheBand = With({"--wpm", "30", "--tone", "500-800", "--snr", "0", "--qsb", "10", "--qrm", "2", "-o",
+                                 (Dir / "b.txt").string(), "-o", (Dir / "b.flac").string()});
+    ASSERT_EQ(OnTheBand.Status, ExitOk) << OnTheBand.Err;
+    const std::string Key = ReadText(Dir / "a.txt");
+    EXPECT_THAT(Key, ::testing::MatchesRegex("([KMURESNAPT]{5} ){19}[KMURESNAPT]{5}\n"));
+    EXPECT_EQ(ReadText(Dir / "b.txt"), Key);
+    EXPECT_EQ(AudioInfo(Dir / "b.flac").channels, 1);
+    // The code printed is the key's: decoding it gives the key back.
+    EXPECT_EQ(RunCommand({"--decode"}, With({}).Out).Out, Key);
+    EXPECT_NE(RunCommand({"--koch", "10", "--groups", "20"}).Out, RunCommand({"--koch", "10", "--groups", "20"}).Out);
+}
+
+// The .txt output holds the text that was sent, whatever its source, as one line of UTF-8.
+TEST_F(CliFileTest, TextOutputIsTheTextSentOnOneLine)
+{
+    const TRun Result = RunCommand({"-o", (Dir / "key.txt").string(), "-o", (Dir / "key.mid").string()},
+                                   "Привет\r\nмир\nCQ <AR>\n");
+    ASSERT_EQ(Result.Status, ExitOk) << Result.Err;
+    EXPECT_EQ(ReadText(Dir / "key.txt"), "Привет мир CQ <AR>\n");
+    EXPECT_EQ(Result.Out, ".--. .-. .. .-- . -\n-- .. .-.\n-.-. --.- / .-.-.\n");
+}
+
+// --minutes: as many whole callsigns as end within the time at the speed.
+TEST(Cli, MinutesHoldTheGroupsThatEndInTime)
+{
+    const TRun Result = RunCommand({"--callsigns", "--minutes", "0.5", "--wpm", "25", "--seed", "1", "--json"});
+    ASSERT_EQ(Result.Status, ExitOk) << Result.Err;
+    const nlohmann::json Json = nlohmann::json::parse(Result.Out);
+    const auto& Last = Json["notes"].back();
+    const double Seconds = (Last[0].get<double>() + Last[1].get<double>()) * Json["tempoMicroseconds"].get<double>() / 480 / 1e6;
+    EXPECT_LE(Seconds, 30);
+    EXPECT_GT(Seconds, 25); // a callsign takes a few seconds at most
+}
+
+// Debian's Morse decoder copies a clean practice file as the key says, given some silence first.
+TEST_F(CliFileTest, Morse2asciiCopiesAPracticeFileAsItsKeySays)
+{
+    const TRun Result = RunCommand({"--chars", "ABCDEFGHIKLMNOPRSTUVWXYZ0123456789", "--groups", "8", "--seed", "3", "--wpm",
+                                    "20", "-o", (Dir / "p.wav").string(), "-o", (Dir / "p.txt").string()});
+    ASSERT_EQ(Result.Status, ExitOk) << Result.Err;
+    SF_INFO Info = AudioInfo(Dir / "p.wav");
+    std::vector<short> Samples(static_cast<std::size_t>(Info.samplerate / 10 + Info.frames));
+    SNDFILE* In = sf_open((Dir / "p.wav").c_str(), SFM_READ, &Info);
+    ASSERT_NE(In, nullptr);
+    sf_readf_short(In, Samples.data() + Info.samplerate / 10, Info.frames);
+    sf_close(In);
+    SNDFILE* Padded = sf_open((Dir / "padded.wav").c_str(), SFM_WRITE, &Info);
+    ASSERT_NE(Padded, nullptr);
+    sf_writef_short(Padded, Samples.data(), static_cast<sf_count_t>(Samples.size()));
+    sf_close(Padded);
+    const auto Letters = [](std::string Text) {
+        std::string Kept;
+        for (const char Ch : Text)
+            if (std::isalnum(static_cast<unsigned char>(Ch)))
+                Kept += static_cast<char>(std::tolower(static_cast<unsigned char>(Ch)));
+        return Kept;
+    };
+    const auto [Copied, Status] = Shell("timeout 30 " MORSE2ASCII_PROGRAM " " + Quoted(Dir / "padded.wav") + " 2>/dev/null");
+    EXPECT_EQ(Status, 0);
+    EXPECT_EQ(Letters(Copied), Letters(ReadText(Dir / "p.txt"))) << Copied;
 }
 
 } // namespace

@@ -158,5 +158,32 @@ TEST(MorseSpeed, FarnsworthBeyondTheTickRangeIsAnOverflowNotAWrap)
     EXPECT_THROW(FarnsworthSpacing(Sequence, 60, 5), ERangeError);
 }
 
+// The ramp measured on the sequence: every character that starts once k steps of time have passed is sent at
+// the start speed plus k, whole characters only, and the cap is the highest speed.
+TEST(MorseSpeed, SpeedRampAddsOneWPMPerStepAtCharacterStarts)
+{
+    std::u16string Text;
+    for (int I = 0; I < 60; ++I)
+        Text += u"PARIS ";
+    const TMorseTiming Timing{20, {}, 0.1};
+    const TMorseSequence Ramp = TimedMorseSequence(Text, DefaultMorseSettings(), Timing);
+    const double SecondsPerTick = Ramp.TempoMicroseconds / 1e6 / MidiPPQ;
+    double CharacterStart = 0;
+    for (std::size_t I = 0; I < Ramp.Notes.size(); ++I) {
+        const TMorseNote& Note = Ramp.Notes[I];
+        if (I == 0 || Note.SourceStart != Ramp.Notes[I - 1].SourceStart)
+            CharacterStart = Note.StartTick * SecondsPerTick;
+        const int WPM = std::min(20 + int(CharacterStart / 6), 60);
+        // A dot of 1.2/WPM s or a dash of three, to within the tick that rounds each edge.
+        const double Expected = (Note.DurationTicks * SecondsPerTick > 2 * 1.2 / WPM ? 3 : 1) * 1.2 / WPM;
+        ASSERT_NEAR(Note.DurationTicks * SecondsPerTick, Expected, 1.5 * SecondsPerTick) << I;
+    }
+    EXPECT_GT(CharacterStart, 12); // the text lasted long enough to reach 22 WPM
+
+    TMorseSequence Sequence = BuildMorseSequence(u"E");
+    for (const double Step : {0.0, 0.09, 601.0})
+        EXPECT_EQ(ErrorOf([&] { SpeedRamp(Sequence, 20, Step); }), "The speed ramp must add 1 WPM every 0.1 to 600 minutes.");
+}
+
 } // namespace
 } // namespace vossik

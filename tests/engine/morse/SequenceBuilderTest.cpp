@@ -366,5 +366,38 @@ TEST(SequenceBuilder, InvariantsHoldAcrossTextsAndSettings)
             ExpectInvariants(Text, Settings);
 }
 
+// A prosign is one sign: its letters' tones follow one another a dot apart, as the elements of one
+// character do, the display shows the joined code, and each tone keeps its letter as its source.
+TEST(SequenceBuilder, ProsignsAreOneSignWithNoLetterGap)
+{
+    TMorseSettings Settings = DefaultMorseSettings();
+    Settings.Prosigns = true;
+    struct TCase {
+        std::u16string Text, Display;
+    };
+    const TCase Cases[] = {
+        {u"<AR>", u".-.-."},
+        {u"73 <sk>", u"--... ...-- / ...-.-"},
+        {u"<BT><KN>", u"-...- -.--."},
+        {u"A=B", u".- -...- -..."}, // "=" is BT
+        {u"<A R> <>", u".- / .-. / "}, // not prosigns: the brackets and the blank have no code
+        {u"<AR", u".- .-."},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(Narrow(BuildMorseSequence(Case.Text, Settings).DisplayText), Narrow(Case.Display));
+
+    const TMorseSequence Sign = BuildMorseSequence(u"<AR>", Settings);
+    // .-.-. : dot, dash, dot, dash, dot with one dot between them all, then the letter gap.
+    EXPECT_EQ(Sign.Notes, (std::vector<TMorseNote>{{0, 64, 0, 1}, {128, 192, 1, 1}, {384, 64, 2, 2}, {512, 192, 3, 2}, {768, 64, 4, 2}}));
+    EXPECT_EQ(Sign.TotalTicks, 768 + 64 + 192);
+    // Farnsworth spacing stretches the gaps between signs, never the one inside a prosign.
+    const TMorseSequence Spaced = FarnsworthSpacing(BuildMorseSequence(u"E <AR>", Settings), 20, 10);
+    EXPECT_EQ(Spaced.Notes[3].StartTick - (Spaced.Notes[2].StartTick + Spaced.Notes[2].DurationTicks), 64);
+    // Without the option, as in the window, angle brackets have no code.
+    EXPECT_EQ(BuildMorseSequence(u"<AR>").DisplayText, u".- .-. / ");
+    EXPECT_EQ(UncodedCharacters(u"<AR> <A", true), std::vector<std::u16string>{u"<"});
+    EXPECT_EQ(UncodedCharacters(u"<AR>="), (std::vector<std::u16string>{u"<", u">", u"="}));
+}
+
 } // namespace
 } // namespace vossik

@@ -70,7 +70,7 @@ double FrameOf(std::int64_t Tick, const TMorseSequence& Sequence, int SampleRate
 }
 
 // The silence a file opens and closes with: a word gap of the Morse-mode sequence, seven dots of 64 ticks.
-double QuietFrames(const TMorseSequence& Sequence, int SampleRate)
+double ExpectedQuietFrames(const TMorseSequence& Sequence, int SampleRate)
 {
     return FrameOf(7 * 64, Sequence, SampleRate);
 }
@@ -129,7 +129,7 @@ TEST_P(AudioFormatTest, TonesSoundWhereTheSequencePutsThemWithSilenceBetween)
 
     const auto Stretches = LoudStretches(Audio);
     ASSERT_EQ(Stretches.size(), Sequence.Notes.size());
-    const double Late = 2 * Block + Rate / 1000.0, Quiet = QuietFrames(Sequence, Rate);
+    const double Late = 2 * Block + Rate / 1000.0, Quiet = ExpectedQuietFrames(Sequence, Rate);
     EXPECT_NEAR(Quiet, 7 * 0.240 * Rate, 1.0); // seven dots of 240 ms
     EXPECT_EQ(Audio.Peak(0, std::int64_t(Quiet)), 0);
     for (std::size_t I = 0; I < Stretches.size(); ++I) {
@@ -169,7 +169,7 @@ TEST_F(AudioTest, ReleaseTailIsKeptAndTheFileEndsSoonAfter)
     std::int64_t LastSound = Audio.Frames() - 1;
     while (LastSound > 0 && Audio.Peak(LastSound, LastSound + 1) == 0)
         --LastSound;
-    const double Quiet = QuietFrames(Sequence, DefaultSampleRate);
+    const double Quiet = ExpectedQuietFrames(Sequence, DefaultSampleRate);
     EXPECT_GT(LastSound, Quiet + FrameOf(Sequence.TotalTicks, Sequence, DefaultSampleRate));
     EXPECT_GE(Audio.Frames() - 1 - LastSound, Quiet);
     EXPECT_LE(Audio.Frames() - LastSound, Quiet + DefaultSampleRate / 10);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vossik {
@@ -163,6 +164,29 @@ TEST(LiveKeying, RefusesEventsWhenTheAudioThreadStopsTakingThem)
     EXPECT_EQ(Taken, TKeyEventRing::Capacity);
     RenderStream(Keying, std::vector<std::size_t>(3, 400), {0});
     EXPECT_TRUE(Keying.KeyUp(Key, Start)) << "room again once the audio thread has read";
+}
+
+// On the band, live play hears the noise between the tones too, and the fading tone plus the noise stays
+// within the tone's own peak, as files do.
+TEST(LiveKeying, BandConditionsRunOnEveryBuffer)
+{
+    TLiveKeying Keying(Settings(), Latency);
+    TBandSettings Band;
+    Band.SnrDb = 0;
+    Band.FadeDepthDb = 10;
+    Keying.SetBandConditions(Band, 1);
+    ASSERT_TRUE(Keying.KeyDown(Key, Start + FrameNs(Rate / 2)));
+    const std::vector<float> Stream = RenderStream(Keying, std::vector<std::size_t>(200, 480), {0});
+    const auto Loudest = [&](std::size_t From, std::size_t To) {
+        float Peak = 0;
+        for (std::size_t N = From; N < To; ++N)
+            Peak = std::max(Peak, std::abs(Stream[N]));
+        return Peak;
+    };
+    const float ToneAmplitude = std::pow(10.0f, -3.0f / 20);
+    EXPECT_GT(Loudest(0, 480), 0.0f);                       // noise before any tone
+    EXPECT_LE(Loudest(0, Stream.size()), ToneAmplitude);    // never above the tone's peak
+    EXPECT_GT(Loudest(Rate, Stream.size()), Loudest(0, 480)); // the tone rises out of the noise
 }
 
 } // namespace

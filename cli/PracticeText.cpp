@@ -1,0 +1,78 @@
+// vossik-cli's practice text: options turned into the practice room's material, length and timing.
+#include "PracticeText.h"
+
+#include "TextDecoding.h"
+#include "TextSource.h"
+
+#include <cmath>
+#include <random>
+
+namespace vossik {
+
+namespace {
+
+constexpr double DefaultPracticeMinutes = 1;
+
+TPracticeMaterial Material(const TCliOptions& Options, std::istream& In)
+{
+    const TPracticeOptions& Practice = Options.Practice;
+    TPracticeMaterial Material;
+    Material.GroupSize = Practice.GroupSize;
+    if (Practice.Koch) {
+        Material.Characters = KochLesson(KochOrder(DecodeUtf8(Practice.KochOrder)), *Practice.Koch);
+    } else if (Practice.Characters) {
+        Material.Characters = CheckedCharacterSet(DecodeUtf8(*Practice.Characters), "The character set");
+    } else if (Practice.Callsigns) {
+        Material.Kind = TPracticeKind::Callsigns;
+    } else {
+        Material.Kind = TPracticeKind::Words;
+        const std::string& File = *Practice.WordFile;
+        Material.Words = File.empty() ? BuiltinWords(Options.Alphabet == TMorseAlphabet::maRussian ? TWordLanguage::Russian
+                                                                                                    : TWordLanguage::English)
+                                      : ParseWordList(ReadText(std::nullopt, File, In, EncodeLimit), File);
+    }
+    return Material;
+}
+
+} // namespace
+
+std::uint64_t NewSeed()
+{
+    std::random_device Device;
+    return (std::uint64_t{Device()} << 32) ^ Device();
+}
+
+TMorseTiming CliTiming(const TCliOptions& Options)
+{
+    return {Options.WPM, Options.FarnsworthWPM, Options.RampMinutes};
+}
+
+std::vector<std::u16string> MakePracticeGroups(const TCliOptions& Options, std::uint64_t Seed, const TMorseTiming& Timing,
+                                               std::istream& In)
+{
+    const TPracticeOptions& Practice = Options.Practice;
+    TPracticeLength Length;
+    if (Practice.Groups)
+        Length.Groups = *Practice.Groups;
+    else
+        Length.Minutes = Practice.Minutes.value_or(DefaultPracticeMinutes);
+    return PracticeGroups(Material(Options, In), Seed, Length, Timing);
+}
+
+std::vector<TQrmSignal> QrmSignals(std::int32_t Count, std::uint64_t Seed, double ToneHz)
+{
+    std::vector<TQrmSignal> Signals;
+    for (const TQrmStationPlan& Plan : PlanQrmStations(Count, Seed)) {
+        TQrmSignal Signal;
+        Signal.Sequence = TimedMorseSequence(Plan.Text, DefaultMorseSettings(), {Plan.WPM, {}, {}});
+        Signal.FrequencyHz = ToneHz + Plan.OffsetHz;
+        if (Signal.FrequencyHz < MinToneHz)
+            Signal.FrequencyHz = ToneHz + std::abs(Plan.OffsetHz);
+        Signal.LevelDb = Plan.LevelDb;
+        Signal.DelaySeconds = Plan.DelaySeconds;
+        Signals.push_back(std::move(Signal));
+    }
+    return Signals;
+}
+
+} // namespace vossik
