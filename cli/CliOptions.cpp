@@ -116,11 +116,19 @@ void AddPracticeOptions(CLI::App& App, TCliOptions& Options, CLI::Option* Text)
 {
     TPracticeOptions& Practice = Options.Practice;
     std::vector<CLI::Option*> Materials = {
-        AddParsedOption<std::int32_t>(
-            App, "--koch", ParseWholeNumber, [&Practice](std::int32_t Lesson) { Practice.Koch = Lesson; },
-            "Give a whole number, such as 5.",
-            "Practice text: random groups of the first N characters of the Koch order, 2 up to its length")
-            ->option_text("N"),
+        App.add_option_function<std::string>(
+               "--koch",
+               [&Practice](const std::string& Lesson) {
+                   if (Lesson == "auto")
+                       Practice.KochAuto = true;
+                   else if (const std::optional<std::int32_t> Number = ParseWholeNumber(Lesson))
+                       Practice.Koch = *Number;
+                   else
+                       throw CLI::ValidationError("--koch", "Give a whole number, such as 5, or auto.");
+               },
+               "Practice text: random groups of the first N characters of the Koch order, 2 up to its length; auto "
+               "takes the lesson from the copy practice history (one more once the last reached 90 %)")
+            ->option_text("N|auto"),
         App.add_option("--chars", Practice.Characters,
                        "Practice text: random groups of these characters (letters, Russian too, digits, punctuation)")
             ->option_text("SET"),
@@ -240,7 +248,8 @@ void CheckCombination(const CLI::App& App, const TCliOptions& Options)
 {
     if (App.count("--alphabet") > 0 && !Options.Decode && !Options.Practice.WordFile)
         throw CLI::ValidationError("--alphabet is for --decode and for the built-in words of --words.");
-    if (App.count("--group-size") > 0 && !Options.Practice.Koch && !Options.Practice.Characters)
+    if (App.count("--group-size") > 0 && !Options.Practice.Koch && !Options.Practice.KochAuto &&
+        !Options.Practice.Characters)
         throw CLI::ValidationError("--group-size is for the random groups of --koch and --chars.");
     for (const char* LengthOption : {"--groups", "--minutes", "--seed"})
         if (App.count(LengthOption) > 0 && !Options.Practice.Wanted())

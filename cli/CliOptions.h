@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct TLivePlayOptions {
 // how much of it, and the seed.
 struct TPracticeOptions {
     std::optional<std::int32_t> Koch;      // the lesson
+    bool KochAuto = false;                 // --koch auto: the lesson the practice history calls for
     std::string KochOrder = "lcwo";         // a name or the characters, as given
     std::optional<std::string> Characters; // --chars, as given
     bool Callsigns = false;
@@ -34,7 +36,10 @@ struct TPracticeOptions {
     std::optional<double> Minutes;
     std::optional<std::uint64_t> Seed;
 
-    bool Wanted() const { return Koch || Characters || Callsigns || WordFile; }
+    // How often each character (UTF-8) was missed, from the practice history: missed ones are drawn more often.
+    std::map<std::string, double> MissRates;
+
+    bool Wanted() const { return Koch || KochAuto || Characters || Callsigns || WordFile; }
 };
 
 struct TCliOptions {

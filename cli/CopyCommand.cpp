@@ -6,6 +6,7 @@
 #include "CopyScore.h"
 #include "OutputFiles.h"
 #include "PlayCommand.h"
+#include "PracticeText.h"
 #include "TextDecoding.h"
 #include "TextSource.h"
 
@@ -111,6 +112,7 @@ TCopySession SessionOf(const TCliOptions& Options, const TCopyTally& Tally)
     TCopySession Session;
     Session.Date = LocalDate();
     Session.Material = Options.Material;
+    Session.KochLesson = Options.Practice.Koch;
     Session.WPM = Options.WPM;
     Session.AccuracyPercent = Tally.AccuracyPercent();
     Session.Sent = Tally.Sent();
@@ -136,15 +138,20 @@ void PrintSummary(const TCliOptions& Options, const TCopyTally& Tally, std::ostr
 
 } // namespace
 
-int RunCopy(const TCliOptions& Options, std::ostream& Out, std::ostream& Err)
+int RunCopy(TCliOptions& Options, std::ostream& Out, std::ostream& Err)
 {
     const std::uint8_t Note = CheckedNote(Options.Note);
-    if (Options.InputFile == StandardStreamName)
+    if (Options.InputFile == StandardStreamName || (Options.Practice.WordFile && *Options.Practice.WordFile == "-"))
         throw Exception("--copy reads your answers from standard input, so the text cannot come from there; give the "
-                        "text or -i a file.");
+                        "text or a file.");
+    // The groups are those that the same options and seed write to a .txt file.
     std::istringstream NoInput;
-    const std::u16string Text = ReadText(Options.Text, Options.InputFile, NoInput, EncodeLimit);
-    const std::vector<std::u16string> Sent = Groups(Text);
+    ApplyPracticeHistory(Options, Err);
+    const std::vector<std::u16string> Sent =
+        Options.Practice.Wanted()
+            ? MakePracticeGroups(Options, Options.Practice.Seed ? *Options.Practice.Seed : NewSeed(), CliTiming(Options),
+                                 NoInput)
+            : Groups(ReadText(Options.Text, Options.InputFile, NoInput, EncodeLimit));
     if (Sent.empty())
         throw Exception("Enter text to copy.");
     // Every group is checked before the first plays, so a bad one cannot end the session half way.

@@ -1,10 +1,12 @@
 // vossik-cli's practice text: options turned into the practice room's material, length and timing.
 #include "PracticeText.h"
 
+#include "CopyHistory.h"
 #include "TextDecoding.h"
 #include "TextSource.h"
 
 #include <cmath>
+#include <ostream>
 #include <random>
 
 namespace vossik {
@@ -12,6 +14,22 @@ namespace vossik {
 namespace {
 
 constexpr double DefaultPracticeMinutes = 1;
+// A character never missed keeps this weight; one always missed is drawn this much more often besides.
+constexpr double WeightFloor = 1, WeightPerMissRate = 4;
+
+// Each character's weight by how often the history shows it missed, or none when nothing was missed.
+std::vector<double> MissWeights(std::u16string_view Characters, const std::map<std::string, double>& MissRates)
+{
+    std::vector<double> Weights;
+    bool AnyMissed = false;
+    for (const char16_t Unit : Characters) {
+        const auto Rate = MissRates.find(EncodeUtf8(std::u16string(1, Unit)));
+        const double Missed = Rate == MissRates.end() ? 0 : Rate->second;
+        AnyMissed = AnyMissed || Missed > 0;
+        Weights.push_back(WeightFloor + WeightPerMissRate * Missed);
+    }
+    return AnyMissed ? Weights : std::vector<double>{};
+}
 
 TPracticeMaterial Material(const TCliOptions& Options, std::istream& In)
 {
@@ -22,6 +40,9 @@ TPracticeMaterial Material(const TCliOptions& Options, std::istream& In)
         Material.Characters = KochLesson(KochOrder(DecodeUtf8(Practice.KochOrder)), *Practice.Koch);
     } else if (Practice.Characters) {
         Material.Characters = CheckedCharacterSet(DecodeUtf8(*Practice.Characters), "The character set");
+    }
+    if (!Material.Characters.empty()) {
+        Material.Weights = MissWeights(Material.Characters, Practice.MissRates);
     } else if (Practice.Callsigns) {
         Material.Kind = TPracticeKind::Callsigns;
     } else {
@@ -35,6 +56,20 @@ TPracticeMaterial Material(const TCliOptions& Options, std::istream& In)
 }
 
 } // namespace
+
+void ApplyPracticeHistory(TCliOptions& Options, std::ostream& Err)
+{
+    TPracticeOptions& Practice = Options.Practice;
+    if (!Practice.Koch && !Practice.KochAuto && !Practice.Characters)
+        return;
+    const TCopyHistory History = ReadCopyHistory(CopyHistoryFile());
+    if (!History.Warning.empty())
+        Err << History.Warning << '\n';
+    if (Practice.KochAuto)
+        Practice.Koch = NextKochLesson(History, static_cast<int>(KochOrder(DecodeUtf8(Practice.KochOrder)).size()));
+    if (!Practice.Seed)
+        Practice.MissRates = MissRates(History);
+}
 
 std::uint64_t NewSeed()
 {

@@ -13,6 +13,11 @@ namespace vossik {
 // A seed for a run without --seed: a new one each time.
 std::uint64_t NewSeed();
 
+// What the practice history changes in Koch and character-set practice: --koch auto becomes the lesson it
+// calls for, and without --seed the characters missed more often are drawn more often. A damaged history is
+// reported on Err and set aside.
+void ApplyPracticeHistory(TCliOptions& Options, std::ostream& Err);
+
 // How the options send Morse-mode text: speed, Farnsworth spacing, speed ramp.
 TMorseTiming CliTiming(const TCliOptions& Options);
 

@@ -145,6 +145,47 @@ TEST_F(CopyTrainerTest, ScoresEachAnswerAndKeepsTheSession)
     EXPECT_NE(Record.find("\"I\":[1,1]"), std::string::npos) << Record;
 }
 
+// Practice groups: the trainer plays those that the same options and seed write to a .txt file, and once a
+// Koch lesson reached 90 %, --koch auto moves on to the next one, for files too.
+TEST_F(CopyTrainerTest, PlaysThePracticeGroupsAndMovesOnAtNinetyPercent)
+{
+    const std::vector<std::string> Practice = {"--koch", "auto", "--groups", "2", "--group-size", "3", "--seed", "7", "--wpm", "40"};
+    const fs::path Key = FServer.Folder() / "key.txt";
+    std::vector<std::string> WriteKey = Practice;
+    WriteKey.insert(WriteKey.end(), {"-o", Key.string()});
+    TTerminalSession Writer(WriteKey);
+    ASSERT_EQ(Writer.Wait(), 0) << Writer.Screen();
+    std::string First, Second;
+    std::ifstream(Key) >> First >> Second;
+    ASSERT_EQ(First.size(), 3u);
+    EXPECT_EQ(First.find_first_not_of("KM"), std::string::npos) << "lesson 2 without a history: " << First;
+
+    std::vector<std::string> Copy = Practice;
+    Copy.push_back("--copy");
+    TTerminalSession Session(Copy);
+    ASSERT_TRUE(Session.WaitFor("1/2> ")) << Session.Screen();
+    Session.Type(First + "\n");
+    ASSERT_TRUE(Session.WaitFor(First + "  OK")) << Session.Screen();
+    ASSERT_TRUE(Session.WaitFor("2/2> ")) << Session.Screen();
+    Session.Type(Second + "\n");
+    ASSERT_TRUE(Session.WaitFor(Second + "  OK")) << Session.Screen();
+    ASSERT_TRUE(Session.WaitFor("Accuracy 100% (6 of 6 characters) at 40 WPM")) << Session.Screen();
+    EXPECT_EQ(Session.Wait(), 0) << Session.Screen();
+
+    std::vector<std::string> NextLesson = {"--koch", "auto", "--groups", "1", "--group-size", "3", "-o", Key.string()};
+    TTerminalSession Next(NextLesson);
+    ASSERT_EQ(Next.Wait(), 0) << Next.Screen();
+    std::string Group;
+    std::ifstream(Key) >> Group;
+    // A group as long as the lesson holds each of its characters once.
+    EXPECT_TRUE(Group.find_first_not_of("KMU") == std::string::npos && Group.find('U') != std::string::npos)
+        << "lesson 3: " << Group;
+    std::ifstream History(HistoryFile());
+    std::string Record;
+    ASSERT_TRUE(std::getline(History, Record));
+    EXPECT_NE(Record.find("\"koch\":2"), std::string::npos) << Record;
+}
+
 // Ctrl+C in the middle of a group cuts its tone, prints the score so far and ends as by SIGINT.
 TEST_F(CopyTrainerTest, CtrlCStopsTheSoundAndStillScores)
 {
