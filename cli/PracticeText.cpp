@@ -31,7 +31,7 @@ std::vector<double> MissWeights(std::u16string_view Characters, const std::map<s
     return AnyMissed ? Weights : std::vector<double>{};
 }
 
-TPracticeMaterial Material(const TCliOptions& Options, std::istream& In)
+TPracticeMaterial MaterialOf(const TCliOptions& Options, std::istream& In)
 {
     const TPracticeOptions& Practice = Options.Practice;
     TPracticeMaterial Material;
@@ -91,7 +91,7 @@ std::vector<std::u16string> MakePracticeGroups(const TCliOptions& Options, std::
         Length.Groups = *Practice.Groups;
     else
         Length.Minutes = Practice.Minutes.value_or(DefaultPracticeMinutes);
-    return PracticeGroups(Material(Options, In), Seed, Length, Timing);
+    return PracticeGroups(MaterialOf(Options, In), Seed, Length, Timing);
 }
 
 std::vector<TQrmSignal> QrmSignals(std::int32_t Count, std::uint64_t Seed, double ToneHz)

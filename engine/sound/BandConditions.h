@@ -41,6 +41,9 @@ public:
     // The tone that comes in peaks at ToneAmplitude; the sum goes out within Peak.
     TBandConditions(const TBandSettings& Settings, double ToneAmplitude, double Peak, double RiseMs,
                     std::int32_t SampleRate, std::uint64_t Seed);
+    // The stations key the sequences held here, so the stage stays where it was made.
+    TBandConditions(const TBandConditions&) = delete;
+    TBandConditions& operator=(const TBandConditions&) = delete;
     ~TBandConditions();
     // Turns the keyed tone in Samples into the band's sound, in place.
     void Process(float* Samples, std::size_t Frames);
