@@ -119,7 +119,7 @@ void MeasureOpen(const char* Label, const std::string& Driver)
 {
     std::vector<double> Ms;
     for (int I = 0; I < 20; ++I) {
-        auto Output = CreateKeyedToneOutput(Driver);
+        auto Output = CreateKeyedToneOutput({}, Driver);
         const auto Start = std::chrono::steady_clock::now();
         const std::uint32_t Code = Output->Open();
         Ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());

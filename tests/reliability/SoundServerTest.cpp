@@ -86,7 +86,7 @@ TEST(SoundServer, StopEndsTheToneWithinOneRamp)
     TSinkRecording Recording(Server);
     const auto Calls = std::make_shared<TMidiRecording>();
     {
-        TMorsePlayer Player(BuildMorseSequence(u"TEST"), 77, std::make_unique<TRecordingMidiOutput>(Calls, CreateKeyedToneOutput("pulseaudio")));
+        TMorsePlayer Player(BuildMorseSequence(u"TEST"), 77, std::make_unique<TRecordingMidiOutput>(Calls, CreateKeyedToneOutput({}, "pulseaudio")));
         Player.Start();
         // The first T is a dash of 200 ms: stop it halfway.
         ASSERT_TRUE(Calls->WaitForEvents(3, 5s)) << "open, program, note on";

@@ -1,0 +1,155 @@
+// TPulsePlayback: the stream's set-up and teardown under the client library's lock, and its write callback.
+#include "PulsePlayback.h"
+
+#include "RealTimeClass.h"
+
+namespace vossik {
+namespace {
+
+const TPulseLibrary& Pulse()
+{
+    return *PulseLibrary();
+}
+
+// Wakes the thread that waits in Start or the destructor whenever the connection or the stream changes state.
+void SignalState(void*, void* Loop)
+{
+    Pulse().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(Loop), 0);
+}
+
+void ContextChanged(pa_context*, void* Loop)
+{
+    SignalState(nullptr, Loop);
+}
+
+void StreamChanged(pa_stream*, void* Loop)
+{
+    SignalState(nullptr, Loop);
+}
+
+std::uint32_t Bytes(std::int32_t Rate, int Ms)
+{
+    return static_cast<std::uint32_t>(Rate / 1000 * Ms) * sizeof(float);
+}
+
+} // namespace
+
+std::unique_ptr<TPulsePlayback> TPulsePlayback::Open(TLiveKeying& Keying, std::int32_t Rate, std::string& Error)
+{
+    if (!PulseLibrary()) {
+        Error = "PulseAudio's client library (libpulse0) is not installed";
+        return nullptr;
+    }
+    std::unique_ptr<TPulsePlayback> Playback(new TPulsePlayback(Keying, Rate));
+    if (!Playback->Start(Error))
+        return nullptr;
+    return Playback;
+}
+
+bool TPulsePlayback::Start(std::string& Error)
+{
+    FLoop = Pulse().pa_threaded_mainloop_new();
+    if (!FLoop) {
+        Error = "the sound server's client could not start";
+        return false;
+    }
+    FContext = Pulse().pa_context_new(Pulse().pa_threaded_mainloop_get_api(FLoop), "Vossik");
+    if (!FContext) {
+        Error = "the sound server's client could not start";
+        return false;
+    }
+    Pulse().pa_context_set_state_callback(FContext, ContextChanged, FLoop);
+    // The client library's thread renders the tone: started in the real-time class, it keeps it,
+    // so a busy machine cannot starve the stream.
+    {
+        const TRealTimeClass Inherited;
+        if (Pulse().pa_threaded_mainloop_start(FLoop) < 0) {
+            Error = "the sound server's client could not start";
+            return false;
+        }
+    }
+    Pulse().pa_threaded_mainloop_lock(FLoop);
+    const auto Failed = [&](const char* What) {
+        Error = std::string(What) + " (" + Pulse().pa_strerror(Pulse().pa_context_errno(FContext)) + ")";
+        Pulse().pa_threaded_mainloop_unlock(FLoop);
+        return false;
+    };
+    if (Pulse().pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return Failed("no sound server answered");
+    for (pa_context_state_t State; (State = Pulse().pa_context_get_state(FContext)) != PA_CONTEXT_READY;) {
+        if (!PA_CONTEXT_IS_GOOD(State))
+            return Failed("no sound server answered");
+        Pulse().pa_threaded_mainloop_wait(FLoop);
+    }
+    const pa_sample_spec Spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate), 1};
+    FStream = Pulse().pa_stream_new(FContext, "Morse tone", &Spec, nullptr);
+    if (!FStream)
+        return Failed("the sound server refused the stream");
+    Pulse().pa_stream_set_state_callback(FStream, StreamChanged, FLoop);
+    Pulse().pa_stream_set_write_callback(FStream, Write, this);
+    // A short buffer refilled in small requests: what the stream holds ahead of the sound is all
+    // that still plays once the tone is silenced.
+    const pa_buffer_attr Buffer{static_cast<std::uint32_t>(-1), Bytes(FRate, BufferMs), static_cast<std::uint32_t>(-1),
+                                Bytes(FRate, BufferMs / 4), static_cast<std::uint32_t>(-1)};
+    const auto Flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (Pulse().pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, nullptr, nullptr) < 0)
+        return Failed("the sound server refused the stream");
+    for (pa_stream_state_t State; (State = Pulse().pa_stream_get_state(FStream)) != PA_STREAM_READY;) {
+        if (!PA_STREAM_IS_GOOD(State))
+            return Failed("the sound server refused the stream");
+        Pulse().pa_threaded_mainloop_wait(FLoop);
+    }
+    Pulse().pa_threaded_mainloop_unlock(FLoop);
+    return true;
+}
+
+TPulsePlayback::~TPulsePlayback()
+{
+    if (!FLoop)
+        return;
+    Pulse().pa_threaded_mainloop_lock(FLoop);
+    if (FStream) {
+        Pulse().pa_stream_set_write_callback(FStream, nullptr, nullptr);
+        Pulse().pa_stream_set_state_callback(FStream, nullptr, nullptr);
+        Pulse().pa_stream_disconnect(FStream);
+        Pulse().pa_stream_unref(FStream);
+    }
+    if (FContext) {
+        Pulse().pa_context_set_state_callback(FContext, nullptr, nullptr);
+        Pulse().pa_context_disconnect(FContext);
+        Pulse().pa_context_unref(FContext);
+    }
+    Pulse().pa_threaded_mainloop_unlock(FLoop);
+    Pulse().pa_threaded_mainloop_stop(FLoop);
+    Pulse().pa_threaded_mainloop_free(FLoop);
+}
+
+// Runs on the client library's thread with its lock held: renders what the server asks for into
+// the server's own memory, each piece told when its first frame will be heard. No allocation of
+// ours and no lock of ours.
+void TPulsePlayback::Write(pa_stream* Stream, std::size_t Bytes, void* Data)
+{
+    auto& Self = *static_cast<TPulsePlayback*>(Data);
+    const std::int64_t Now = MonotonicNs();
+    pa_usec_t Latency = 0;
+    int Negative = 0;
+    // Before the server's first timing report, the buffer asked for stands in for the latency.
+    std::int64_t PlaysAt = Now + (Pulse().pa_stream_get_latency(Stream, &Latency, &Negative) == 0
+                                      ? (Negative ? 0 : static_cast<std::int64_t>(Latency) * 1000)
+                                      : std::int64_t{BufferMs} * 1'000'000);
+    while (Bytes >= sizeof(float)) {
+        void* Buffer = nullptr;
+        std::size_t Size = Bytes;
+        if (Pulse().pa_stream_begin_write(Stream, &Buffer, &Size) < 0 || !Buffer)
+            return;
+        const std::size_t Frames = Size / sizeof(float);
+        if (Frames == 0)
+            return;
+        Self.FKeying.Render(static_cast<float*>(Buffer), Frames, Now, PlaysAt);
+        Pulse().pa_stream_write(Stream, Buffer, Frames * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+        Bytes -= Frames * sizeof(float);
+        PlaysAt += static_cast<std::int64_t>(Frames) * 1'000'000'000 / Self.FRate;
+    }
+}
+
+} // namespace vossik

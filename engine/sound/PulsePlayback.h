@@ -1,0 +1,41 @@
+// The live keyed tone played through the desktop's sound server with PulseAudio's client API (PipeWire serves it too).
+#pragma once
+
+#include "LiveKeying.h"
+#include "PulseLibrary.h"
+
+#include <memory>
+#include <string>
+
+namespace vossik {
+
+// A mono playback stream that renders a TLiveKeying on the client library's own thread (in the
+// real-time class where the system allows it), telling it when each buffer will be heard as the
+// server reports the stream's latency. The stream asks for a short buffer (BufferMs), so what is
+// queued when the tone is silenced plays out within that time.
+class TPulsePlayback {
+public:
+    // The buffer the stream keeps filled ahead of the sound.
+    static constexpr int BufferMs = 20;
+
+    // Connects to the default server (never starting one) and starts the stream; null with a
+    // finished reason in Error when there is no server or it refuses the stream.
+    static std::unique_ptr<TPulsePlayback> Open(TLiveKeying& Keying, std::int32_t Rate, std::string& Error);
+    // Ends the stream and the connection.
+    ~TPulsePlayback();
+    TPulsePlayback(const TPulsePlayback&) = delete;
+    TPulsePlayback& operator=(const TPulsePlayback&) = delete;
+
+private:
+    TPulsePlayback(TLiveKeying& Keying, std::int32_t Rate) : FKeying(Keying), FRate(Rate) {}
+    bool Start(std::string& Error);
+    static void Write(pa_stream* Stream, std::size_t Bytes, void* Data);
+
+    TLiveKeying& FKeying;
+    const std::int32_t FRate;
+    pa_threaded_mainloop* FLoop = nullptr;
+    pa_context* FContext = nullptr;
+    pa_stream* FStream = nullptr;
+};
+
+} // namespace vossik
