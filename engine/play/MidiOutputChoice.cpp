@@ -136,6 +136,12 @@ std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name, std::option
     return std::make_unique<TDefaultMidiOutput>(std::string(Name), std::move(Tone));
 }
 
+void PrepareMidiOutputs()
+{
+    QuietenAudioLibraries();
+    PrepareKeyedToneOutput();
+}
+
 std::vector<std::string> ListMidiOutputs()
 {
     std::vector<std::string> Names;

@@ -19,6 +19,10 @@ namespace vossik {
 // output plays with those settings, and choosing any other output fails.
 std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name = {}, std::optional<TToneSettings> Tone = std::nullopt);
 
+// Loads ahead what opening an output loads the first time (the audio libraries), so that the
+// first Play does not wait for it. From any thread, at any time; opening waits for it if needed.
+void PrepareMidiOutputs();
+
 // The names of the outputs that can be opened now, the built-in ones included.
 std::vector<std::string> ListMidiOutputs();
 

@@ -17,10 +17,10 @@ namespace {
 // The rate most sound servers and devices run at, so nothing resamples the tone.
 constexpr std::int32_t StreamRate = 48000;
 // From the time a note is due to the time it is heard, through the sound server: its buffer
-// (TPulsePlayback::BufferMs, which the stream is rendered ahead by) and room for the player to
-// wake late, so no event arrives after its frame has been rendered. The window shows each
-// element this long after its deadline, when it is heard.
-constexpr std::int64_t ServerDelayNs = 50'000'000;
+// (TPulsePlayback::BufferMs, which the stream is rendered ahead by), a request's worth more, and
+// 10 ms for the player to wake late, so no event arrives after its frame has been rendered. The
+// window shows each element this long after its deadline, when it is heard.
+constexpr std::int64_t ServerDelayNs = 60'000'000;
 // Through FluidSynth's drivers (JACK, ALSA): periods of 1024 frames (21 ms), four to the
 // driver's buffer (85 ms, which callbacks run ahead of the sound by); with smaller ones the
 // stream broke up now and then. Their buffers' own latency is not reported, so the driver's
@@ -111,7 +111,8 @@ public:
         default:
             return Fail(meSynth, "The built-in output does not play the MIDI message " + std::to_string(Message) + ".");
         }
-        if (Taken)
+        // A stream the server refused or lost takes nothing more.
+        if (Taken && !(FPulse && FPulse->Failed()))
             return 0;
         return Fail(meAudio, "The built-in output stopped playing: the audio output no longer takes sound. Check the "
                              "sound device or sound server.");
@@ -168,6 +169,11 @@ private:
 };
 
 } // namespace
+
+void PrepareKeyedToneOutput()
+{
+    PulseLibrary();
+}
 
 std::unique_ptr<TMidiOutput> CreateKeyedToneOutput(const TToneSettings& Tone, const std::string& AudioDriver)
 {

@@ -17,4 +17,7 @@ namespace vossik {
 // can be named.
 std::unique_ptr<TMidiOutput> CreateKeyedToneOutput(const TToneSettings& Tone = {}, const std::string& AudioDriver = {});
 
+// Loads the sound server's client library, which the first Open would otherwise wait for.
+void PrepareKeyedToneOutput();
+
 } // namespace vossik

@@ -86,8 +86,12 @@ void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs, std
     const auto FramesNs = [&](std::int64_t Count) { return static_cast<std::int64_t>(std::llround(static_cast<double>(Count) * NsPerFrame)); };
     const auto BufferEnd = FFrame + static_cast<std::int64_t>(Frames);
     // Until the first key goes down the map may follow the stream freely: nothing placed by it is heard yet.
-    if (!FKeyed)
+    if (!FKeyed) {
         FStartNs = PlaysAtNs - FramesNs(FFrame) - FDelayNs;
+        // A stream that came up after the first event was due: the play starts with this buffer.
+        if (const std::optional<TKeyEvent> First = FRing.Peek())
+            FStartNs = std::min(FStartNs, First->TimeNs - FramesNs(FFrame));
+    }
     // A key event sent right after this callback must still fall after this buffer.
     FStartNs = std::min(FStartNs, NowNs - FramesNs(BufferEnd));
 

@@ -11,22 +11,6 @@ const TPulseLibrary& Pulse()
     return *PulseLibrary();
 }
 
-// Wakes the thread that waits in Start or the destructor whenever the connection or the stream changes state.
-void SignalState(void*, void* Loop)
-{
-    Pulse().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(Loop), 0);
-}
-
-void ContextChanged(pa_context*, void* Loop)
-{
-    SignalState(nullptr, Loop);
-}
-
-void StreamChanged(pa_stream*, void* Loop)
-{
-    SignalState(nullptr, Loop);
-}
-
 std::uint32_t Bytes(std::int32_t Rate, int Ms)
 {
     return static_cast<std::uint32_t>(Rate / 1000 * Ms) * sizeof(float);
@@ -49,16 +33,11 @@ std::unique_ptr<TPulsePlayback> TPulsePlayback::Open(TLiveKeying& Keying, std::i
 bool TPulsePlayback::Start(std::string& Error)
 {
     FLoop = Pulse().pa_threaded_mainloop_new();
-    if (!FLoop) {
+    if (!FLoop || !(FContext = Pulse().pa_context_new(Pulse().pa_threaded_mainloop_get_api(FLoop), "Vossik"))) {
         Error = "the sound server's client could not start";
         return false;
     }
-    FContext = Pulse().pa_context_new(Pulse().pa_threaded_mainloop_get_api(FLoop), "Vossik");
-    if (!FContext) {
-        Error = "the sound server's client could not start";
-        return false;
-    }
-    Pulse().pa_context_set_state_callback(FContext, ContextChanged, FLoop);
+    Pulse().pa_context_set_state_callback(FContext, ContextChanged, this);
     // The client library's thread renders the tone: started in the real-time class, it keeps it,
     // so a busy machine cannot starve the stream.
     {
@@ -68,39 +47,53 @@ bool TPulsePlayback::Start(std::string& Error)
             return false;
         }
     }
+    // Only whether a server answers is waited for. The greeting, and the stream that follows once
+    // the connection is ready, take a server up to a few hundred milliseconds (a sink waking from
+    // suspension): they go on while the player waits out its lead before the first note.
     Pulse().pa_threaded_mainloop_lock(FLoop);
-    const auto Failed = [&](const char* What) {
-        Error = std::string(What) + " (" + Pulse().pa_strerror(Pulse().pa_context_errno(FContext)) + ")";
-        Pulse().pa_threaded_mainloop_unlock(FLoop);
-        return false;
-    };
-    if (Pulse().pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return Failed("no sound server answered");
-    for (pa_context_state_t State; (State = Pulse().pa_context_get_state(FContext)) != PA_CONTEXT_READY;) {
-        if (!PA_CONTEXT_IS_GOOD(State))
-            return Failed("no sound server answered");
+    bool Answered = Pulse().pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    pa_context_state_t State = PA_CONTEXT_UNCONNECTED;
+    while (Answered && (State = Pulse().pa_context_get_state(FContext)) <= PA_CONTEXT_CONNECTING)
         Pulse().pa_threaded_mainloop_wait(FLoop);
-    }
+    Answered = Answered && PA_CONTEXT_IS_GOOD(State);
+    if (!Answered)
+        Error = std::string("no sound server answered (") + Pulse().pa_strerror(Pulse().pa_context_errno(FContext)) + ")";
+    Pulse().pa_threaded_mainloop_unlock(FLoop);
+    return Answered;
+}
+
+void TPulsePlayback::ContextChanged(pa_context* Context, void* Data)
+{
+    auto& Self = *static_cast<TPulsePlayback*>(Data);
+    const pa_context_state_t State = Pulse().pa_context_get_state(Context);
+    if (State == PA_CONTEXT_READY && !Self.FStream && !Self.Connect())
+        Self.FFailed.store(true, std::memory_order_release);
+    if (!PA_CONTEXT_IS_GOOD(State))
+        Self.FFailed.store(true, std::memory_order_release);
+    Pulse().pa_threaded_mainloop_signal(Self.FLoop, 0);
+}
+
+void TPulsePlayback::StreamChanged(pa_stream* Stream, void* Data)
+{
+    if (!PA_STREAM_IS_GOOD(Pulse().pa_stream_get_state(Stream)))
+        static_cast<TPulsePlayback*>(Data)->FFailed.store(true, std::memory_order_release);
+}
+
+// On the client library's thread, once the connection is ready.
+bool TPulsePlayback::Connect()
+{
     const pa_sample_spec Spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate), 1};
     FStream = Pulse().pa_stream_new(FContext, "Morse tone", &Spec, nullptr);
     if (!FStream)
-        return Failed("the sound server refused the stream");
-    Pulse().pa_stream_set_state_callback(FStream, StreamChanged, FLoop);
+        return false;
+    Pulse().pa_stream_set_state_callback(FStream, StreamChanged, this);
     Pulse().pa_stream_set_write_callback(FStream, Write, this);
     // A short buffer refilled in small requests: what the stream holds ahead of the sound is all
     // that still plays once the tone is silenced.
     const pa_buffer_attr Buffer{static_cast<std::uint32_t>(-1), Bytes(FRate, BufferMs), static_cast<std::uint32_t>(-1),
                                 Bytes(FRate, BufferMs / 4), static_cast<std::uint32_t>(-1)};
     const auto Flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (Pulse().pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, nullptr, nullptr) < 0)
-        return Failed("the sound server refused the stream");
-    for (pa_stream_state_t State; (State = Pulse().pa_stream_get_state(FStream)) != PA_STREAM_READY;) {
-        if (!PA_STREAM_IS_GOOD(State))
-            return Failed("the sound server refused the stream");
-        Pulse().pa_threaded_mainloop_wait(FLoop);
-    }
-    Pulse().pa_threaded_mainloop_unlock(FLoop);
-    return true;
+    return Pulse().pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, nullptr, nullptr) >= 0;
 }
 
 TPulsePlayback::~TPulsePlayback()
