@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   qt6-base-dev libgl-dev libicu-dev libxcb1-dev
   librtmidi-dev libasound2-dev libjack-dev libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont libsndfile1-dev
-  libcli11-dev nlohmann-json3-dev zlib1g-dev
+  libcli11-dev nlohmann-json3-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
   midicsv morse2ascii unzip musescore3 lilypond jackd1 xvfb xauth bsdutils diffutils
@@ -21,8 +21,20 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+install=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update -q
+  "${install[@]}"
+  exit 0
+fi
+# Not root: through sudo when it is there and allowed, else one message that says what to run as root.
+if command -v sudo >/dev/null && sudo -v; then
+  sudo apt-get update -q
+  sudo DEBIAN_FRONTEND=noninteractive "${install[@]}"
+  exit 0
+fi
+echo "Vossik needs these Debian packages, and installing them needs root (sudo is missing or refused):" >&2
+echo "  ${missing[*]}" >&2
+echo "Run as root:  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+exit 1
