@@ -87,13 +87,17 @@ bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out)
     return true;
 }
 
-int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out)
+int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, const TAudioSettings& Audio,
+             std::ostream& Out)
 {
     using namespace std::chrono_literals;
+    std::optional<TToneSettings> Tone;
+    if (Options.SetsTone)
+        Tone = LiveToneSettings(Sequence, Note, Audio);
     const TStopSignals Signals;
     const TBrokenPipeAsError BrokenPipe;
     std::atomic<bool> Finished = false;
-    TMorsePlayer Player(Sequence, Note, CreateMidiOutput(Options.Output));
+    TMorsePlayer Player(Sequence, Note, CreateMidiOutput(Options.Output, Tone));
     Player.SetLoopEnabled(Options.Loop);
     Player.SetOnTerminate([&Finished](TMorsePlayer&) { Finished = true; });
     TCodeWriter Code(Sequence.DisplayText, Out);

@@ -14,8 +14,7 @@
 namespace vossik {
 namespace {
 
-// The rate most sound servers and devices run at, so nothing resamples the tone.
-constexpr std::int32_t StreamRate = 48000;
+constexpr std::int32_t StreamRate = LiveToneRate;
 // From the time a note is due to the time it is heard, through the sound server: its buffer
 // (TPulsePlayback::BufferMs, which the stream is rendered ahead by), a request's worth more, and
 // 10 ms for the player to wake late, so no event arrives after its frame has been rendered. The

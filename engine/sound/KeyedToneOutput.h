@@ -9,6 +9,10 @@
 
 namespace vossik {
 
+// The rate the built-in output's stream runs at: the one most sound servers and devices run at,
+// so nothing resamples the tone.
+inline constexpr std::int32_t LiveToneRate = 48000;
+
 // A MIDI output that sounds each note as a clean keyed sine at the note's pitch (Tone gives its
 // rise time and level; its frequency and rate are the output's own). An empty AudioDriver plays
 // through the desktop's sound server (PulseAudio, or PipeWire through pipewire-pulse) with
