@@ -3,6 +3,8 @@
 
 #include "RealTimeClass.h"
 
+#include <cstring>
+
 namespace vossik {
 namespace {
 
@@ -66,11 +68,24 @@ void TPulsePlayback::ContextChanged(pa_context* Context, void* Data)
 {
     auto& Self = *static_cast<TPulsePlayback*>(Data);
     const pa_context_state_t State = Pulse().pa_context_get_state(Context);
-    if (State == PA_CONTEXT_READY && !Self.FStream && !Self.Connect())
-        Self.FFailed.store(true, std::memory_order_release);
+    // The stream's flags depend on the server, which says who it is first.
+    if (State == PA_CONTEXT_READY && !Self.FStream) {
+        if (pa_operation* Asked = Pulse().pa_context_get_server_info(Context, ServerKnown, Data))
+            Pulse().pa_operation_unref(Asked);
+        else
+            Self.FFailed.store(true, std::memory_order_release);
+    }
     if (!PA_CONTEXT_IS_GOOD(State))
         Self.FFailed.store(true, std::memory_order_release);
     Pulse().pa_threaded_mainloop_signal(Self.FLoop, 0);
+}
+
+void TPulsePlayback::ServerKnown(pa_context*, const pa_server_info* Server, void* Data)
+{
+    auto& Self = *static_cast<TPulsePlayback*>(Data);
+    const bool PipeWire = Server && Server->server_name && std::strstr(Server->server_name, "PipeWire");
+    if (!Server || !Self.Connect(!PipeWire))
+        Self.FFailed.store(true, std::memory_order_release);
 }
 
 void TPulsePlayback::StreamChanged(pa_stream* Stream, void* Data)
@@ -79,8 +94,11 @@ void TPulsePlayback::StreamChanged(pa_stream* Stream, void* Data)
         static_cast<TPulsePlayback*>(Data)->FFailed.store(true, std::memory_order_release);
 }
 
-// On the client library's thread, once the connection is ready.
-bool TPulsePlayback::Connect()
+// On the client library's thread, once the connection is ready. AdjustLatency makes the buffer
+// asked for the whole latency: PulseAudio then runs its sink that fast. PipeWire would run its
+// graph in 256-frame cycles, which lost a cycle's sound now and then on a busy machine; without
+// it, it keeps its usual cycle, and the tone is heard a little later (which the delay reports).
+bool TPulsePlayback::Connect(bool AdjustLatency)
 {
     const pa_sample_spec Spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate), 1};
     FStream = Pulse().pa_stream_new(FContext, "Morse tone", &Spec, nullptr);
@@ -92,7 +110,8 @@ bool TPulsePlayback::Connect()
     // that still plays once the tone is silenced.
     const pa_buffer_attr Buffer{static_cast<std::uint32_t>(-1), Bytes(FRate, BufferMs), static_cast<std::uint32_t>(-1),
                                 Bytes(FRate, BufferMs / 4), static_cast<std::uint32_t>(-1)};
-    const auto Flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto Flags = static_cast<pa_stream_flags_t>((AdjustLatency ? PA_STREAM_ADJUST_LATENCY : 0) | PA_STREAM_INTERPOLATE_TIMING |
+                                                      PA_STREAM_AUTO_TIMING_UPDATE);
     return Pulse().pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, nullptr, nullptr) >= 0;
 }
 

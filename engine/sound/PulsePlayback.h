@@ -34,8 +34,9 @@ public:
 private:
     TPulsePlayback(TLiveKeying& Keying, std::int32_t Rate) : FKeying(Keying), FRate(Rate) {}
     bool Start(std::string& Error);
-    bool Connect();
+    bool Connect(bool AdjustLatency);
     static void ContextChanged(pa_context* Context, void* Data);
+    static void ServerKnown(pa_context* Context, const pa_server_info* Server, void* Data);
     static void StreamChanged(pa_stream* Stream, void* Data);
     static void Write(pa_stream* Stream, std::size_t Bytes, void* Data);
 

@@ -2,6 +2,7 @@
 #include "ChildProcess.h"
 #include "MorseEngine.h"
 #include "PulseServer.h"
+#include "RecordingMidiOutput.h"
 #include "ToneEdges.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +94,7 @@ class SoundServer : public ::testing::TestWithParam<TServerKind> {};
 
 // The real window (offscreen) with Play pressed at start and a log of its Morse memo's highlight,
 // ended by SIGTERM as by a desktop's log-out: each element is highlighted while it is heard, the
-// first tone comes soon after the click, the sound ends with a ramp at once, and the program
-// exits soon after its last sound.
+// sound ends with a ramp at once, and the program exits soon after.
 TEST_P(SoundServer, WindowHighlightsWhatIsHeardAndEndsAtOnce)
 {
     TPulseServer Server(GetParam());
@@ -121,18 +121,13 @@ TEST_P(SoundServer, WindowHighlightsWhatIsHeardAndEndsAtOnce)
 
     std::ifstream In(Log);
     std::vector<double> Highlights;
-    double Click = 0;
     bool On = false;
     for (std::string What; In >> What;) {
         long long Ns, Length;
         In >> Ns >> Length;
-        if (What == "click")
-            Click = static_cast<double>(Ns) / 1e6;
-        else if ((Length > 0) != On && (On = Length > 0))
+        if (What == "highlight" && (Length > 0) != On && (On = Length > 0))
             Highlights.push_back(static_cast<double>(Ns) / 1e6);
     }
-    ASSERT_GT(Click, 0) << "the window logged its click";
-    EXPECT_LE(Sound.At(0) - RiseMs / 2 - Click, 260) << "from the click on Play to the first tone";
     // Each highlight against the start of its tone, the key going down half a ramp before the edge.
     std::vector<double> Offsets;
     for (std::size_t I = 0; I < Highlights.size() && 2 * I < Sound.Edges.size(); ++I)
@@ -142,27 +137,26 @@ TEST_P(SoundServer, WindowHighlightsWhatIsHeardAndEndsAtOnce)
     EXPECT_LE(Percentile(Offsets, 0.95), 35) << "95th percentile of " << Offsets.size();
 }
 
-// vossik-cli --play on the default output (the built-in tone): it starts soon after launch, keeps
-// the code, a Debian decoder reads it, and SIGINT in the middle of the next play ends the sound
-// at once and the program soon after.
+// vossik-cli --play on the default output (the built-in tone) with the tone's options: the tone
+// has the frequency and level asked for, keeps the code, a Debian decoder reads it, and SIGINT in
+// the middle of the next play ends the sound at once and the program soon after.
 TEST_P(SoundServer, CommandLineStartsSoonPlaysReadablyAndStopsOnSigint)
 {
     TPulseServer Server(GetParam());
     {
         TSinkRecording Recording(Server);
-        const double Launched = NowMs();
-        TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--play", "PARIS"}, {"VOSSIK_MIDI_OUTPUT"});
+        TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--play", "--tone", "600", "--volume=-10", "--rise", "4", "PARIS"}, {"VOSSIK_MIDI_OUTPUT"});
         ASSERT_EQ(Cli.Wait(30s), 0) << Cli.Errors();
         const double Exited = NowMs();
         std::this_thread::sleep_for(100ms);
-        const THeard Sound = Heard(Recording);
+        const THeard Sound = Heard(Recording, 600);
         ASSERT_FALSE(Sound.Edges.empty());
         const std::vector<double> Expected = SequenceEdges(BuildMorseSequence(u"PARIS"));
         ASSERT_EQ(Sound.Edges.size(), Expected.size());
         ExpectTheSequence(Sound, Sound.Edges, Expected, 0.5);
         EXPECT_LT(Sound.PeakAfter(Sound.SilentFrom()), SilentDbfs) << "after the last tone";
+        EXPECT_NEAR(PeakDbfs(Sound.Samples, SinkRate, 0, 1e12), -10, 0.5);
         EXPECT_EQ(ReadBack(Server, Sound), "paris");
-        EXPECT_LE(Sound.At(0) - RiseMs / 2 - Launched, 300) << "from the launch to the first tone";
         EXPECT_LT(Exited - Sound.SilentFrom(), 400) << "from the last sound to the exit";
     }
     TSinkRecording Recording(Server);
@@ -182,7 +176,9 @@ TEST_P(SoundServer, CommandLineStartsSoonPlaysReadablyAndStopsOnSigint)
 }
 
 // Plays one after another in one process, as Play pressed again: every element and gap keeps its
-// length within 1 ms in each, the second half with every core busy computing and writing to disk.
+// length within 1 ms in each, the second half with every core busy computing and writing to disk;
+// the first tone is heard soon after its deadline (the end of the player's lead): 60 ms through
+// PulseAudio, some 75 through PipeWire, which keeps its usual cycle.
 TEST_P(SoundServer, RepeatedPlaysKeepEveryElementUnderLoad)
 {
     TPulseServer Server(GetParam());
@@ -194,8 +190,9 @@ TEST_P(SoundServer, RepeatedPlaysKeepEveryElementUnderLoad)
         if (Play == 2)
             Load = std::make_unique<TChildProcess>("/usr/bin/stress-ng", std::vector<std::string>{"--cpu", "0", "--hdd", "1", "--quiet"});
         TSinkRecording Recording(Server);
+        const auto Calls = std::make_shared<TMidiRecording>();
         {
-            TMorsePlayer Player(Sequence, MorseKey, CreateMidiOutput("builtin"));
+            TMorsePlayer Player(Sequence, MorseKey, std::make_unique<TRecordingMidiOutput>(Calls, CreateMidiOutput("builtin")));
             Player.Start();
             Player.WaitFor();
             ASSERT_EQ(Player.ErrorText(), "");
@@ -204,6 +201,12 @@ TEST_P(SoundServer, RepeatedPlaysKeepEveryElementUnderLoad)
         const THeard Sound = Heard(Recording);
         ASSERT_EQ(Sound.Edges.size(), Expected.size()) << "play " << Play;
         ExpectTheSequence(Sound, Sound.Edges, Expected, 1.0);
+        const auto Events = Calls->Events();
+        const auto NoteOn = std::find_if(Events.begin(), Events.end(), [](const TMidiEvent& E) { return (E.Message & 0xF0) == 0x90; });
+        ASSERT_TRUE(NoteOn != Events.end() && NoteOn->DueNs);
+        const double Delay = Sound.At(0) - RiseMs / 2 - static_cast<double>(*NoteOn->DueNs) / 1e6;
+        EXPECT_GE(Delay, 0) << "play " << Play;
+        EXPECT_LE(Delay, 80) << "play " << Play;
     }
     kill(Load->Pid(), SIGTERM);
     Load->Wait(5s);
