@@ -112,7 +112,7 @@ void MeasureEdges(const TPulseServer& Server, const char* Label, const std::stri
     const double FirstDueMs = static_cast<double>(Calls->Events()[2].DueNs.value_or(0)) / 1e6;
     std::printf("%-28s player woke late ms: median %.3f  p99 %.3f  max %.3f   sink clock %+.0f ppm   deadline to sound %.1f ms\n", "",
                 Percentile(Woke, 0.5), Percentile(Woke, 0.99), *std::max_element(Woke.begin(), Woke.end()), ClockPpm,
-                static_cast<double>(Recording.FirstSampleNs()) / 1e6 + Found.front() - 2.5 - FirstDueMs);
+                static_cast<double>(Recording.FirstSampleNs(Found.front(), Found.back())) / 1e6 + Found.front() - 2.5 - FirstDueMs);
 }
 
 double NowMs()
@@ -131,8 +131,9 @@ TRun Record(TSinkRecording& Recording, double Signalled, double Exited)
 {
     std::this_thread::sleep_for(200ms);
     const auto Samples = Recording.Stop();
-    const double Start = static_cast<double>(Recording.FirstSampleNs()) / 1e6;
     const auto Found = FindToneEdges(Samples, SinkRate, NoteFrequency(Note));
+    // Timed by the reads while the tone played.
+    const double Start = static_cast<double>(Found.empty() ? Recording.FirstSampleNs() : Recording.FirstSampleNs(Found.front(), Found.back())) / 1e6;
     TRun Run{{}, Found.empty() ? Start : Start + Found.back() + 2.5, Signalled, Exited};
     for (std::size_t I = 0; I < Found.size(); I += 2)
         Run.ToneStarts.push_back(Start + Found[I] - 2.5);

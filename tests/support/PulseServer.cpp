@@ -210,8 +210,8 @@ void TSinkRecording::Read(pa_stream* Stream, std::size_t, void* Data)
         std::lock_guard Lock(Self.FMutex);
         // The first sample not yet read was recorded Latency ago.
         if (Timed)
-            Self.FFirstSampleEstimates.push_back(NowNs() - (Negative ? -1 : 1) * static_cast<std::int64_t>(Latency) * 1000 -
-                                                 static_cast<std::int64_t>(Self.FSamples.size()) * 1'000'000'000 / SinkRate);
+            Self.FFirstSampleEstimates.emplace_back(Self.FSamples.size(), NowNs() - (Negative ? -1 : 1) * static_cast<std::int64_t>(Latency) * 1000 -
+                                                                           static_cast<std::int64_t>(Self.FSamples.size()) * 1'000'000'000 / SinkRate);
         // A hole (nothing recorded there) keeps its place as silence.
         const auto* From = static_cast<const std::int16_t*>(Samples);
         if (From)
@@ -226,13 +226,20 @@ std::vector<std::int16_t> TSinkRecording::Stop()
 {
     End();
     std::lock_guard Lock(FMutex);
-    // The median of the estimates: single reads told late by a busy machine do not count.
-    if (!FFirstSampleEstimates.empty()) {
-        std::vector<std::int64_t> Sorted = FFirstSampleEstimates;
-        std::nth_element(Sorted.begin(), Sorted.begin() + static_cast<std::ptrdiff_t>(Sorted.size() / 2), Sorted.end());
-        FFirstSampleNs = Sorted[Sorted.size() / 2];
-    }
     return FSamples;
+}
+
+// The median of the estimates: single reads told late by a busy machine do not count.
+std::int64_t TSinkRecording::FirstSampleNs(double FromMs, double ToMs) const
+{
+    std::vector<std::int64_t> Chosen;
+    for (const auto& [Sample, Estimate] : FFirstSampleEstimates)
+        if (const double Ms = static_cast<double>(Sample) * 1000 / SinkRate; Ms >= FromMs && Ms <= ToMs)
+            Chosen.push_back(Estimate);
+    if (Chosen.empty())
+        return 0;
+    std::nth_element(Chosen.begin(), Chosen.begin() + static_cast<std::ptrdiff_t>(Chosen.size() / 2), Chosen.end());
+    return Chosen[Chosen.size() / 2];
 }
 
 void TSinkRecording::End()

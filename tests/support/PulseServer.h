@@ -63,8 +63,10 @@ public:
     TSinkRecording& operator=(const TSinkRecording&) = delete;
     // The samples recorded so far; the recording ends.
     std::vector<std::int16_t> Stop();
-    // When the first sample was played, in ns on the monotonic clock (steady_clock); after Stop.
-    std::int64_t FirstSampleNs() const { return FFirstSampleNs; }
+    // When the first sample was played, in ns on the monotonic clock (steady_clock), as the reads
+    // between FromMs and ToMs of the recording tell it: the server's reports of the recording's
+    // latency change when a stream joins or leaves its sink. After Stop.
+    std::int64_t FirstSampleNs(double FromMs = 0, double ToMs = 1e12) const;
 
 private:
     static void Read(pa_stream* Stream, std::size_t Bytes, void* Data);
@@ -75,9 +77,8 @@ private:
     pa_stream* FStream = nullptr;
     std::mutex FMutex;
     std::vector<std::int16_t> FSamples;
-    // The time of the first sample as each read tells it.
-    std::vector<std::int64_t> FFirstSampleEstimates;
-    std::int64_t FFirstSampleNs = 0;
+    // The time of the first sample as each read tells it, with the sample the read started at.
+    std::vector<std::pair<std::size_t, std::int64_t>> FFirstSampleEstimates;
 };
 
 } // namespace vossik::testing
