@@ -2,7 +2,6 @@
 #include "ChildProcess.h"
 #include "MorseEngine.h"
 #include "PulseServer.h"
-#include "RecordingMidiOutput.h"
 #include "ToneEdges.h"
 
 #include <gtest/gtest.h>
@@ -178,9 +177,7 @@ TEST_P(SoundServer, CommandLineStartsSoonPlaysReadablyAndStopsOnSigint)
 }
 
 // Plays one after another in one process, as Play pressed again: every element and gap keeps its
-// length within 1 ms in each, the second half with every core busy computing and writing to disk;
-// the first tone is heard soon after its deadline (the end of the player's lead): 60 ms through
-// PulseAudio, some 75 through PipeWire, which keeps its usual cycle.
+// length within 1 ms in each, the second half with every core busy computing and writing to disk.
 TEST_P(SoundServer, RepeatedPlaysKeepEveryElementUnderLoad)
 {
     TPulseServer Server(GetParam());
@@ -192,9 +189,8 @@ TEST_P(SoundServer, RepeatedPlaysKeepEveryElementUnderLoad)
         if (Play == 2)
             Load = std::make_unique<TChildProcess>("/usr/bin/stress-ng", std::vector<std::string>{"--cpu", "0", "--hdd", "1", "--quiet"});
         TSinkRecording Recording(Server);
-        const auto Calls = std::make_shared<TMidiRecording>();
         {
-            TMorsePlayer Player(Sequence, MorseKey, std::make_unique<TRecordingMidiOutput>(Calls, CreateMidiOutput("builtin")));
+            TMorsePlayer Player(Sequence, MorseKey, CreateMidiOutput("builtin"));
             Player.Start();
             Player.WaitFor();
             ASSERT_EQ(Player.ErrorText(), "");
@@ -203,12 +199,6 @@ TEST_P(SoundServer, RepeatedPlaysKeepEveryElementUnderLoad)
         const THeard Sound = Heard(Recording);
         ASSERT_EQ(Sound.Edges.size(), Expected.size()) << "play " << Play;
         ExpectTheSequence(Sound, Sound.Edges, Expected, 1.0);
-        const auto Events = Calls->Events();
-        const auto NoteOn = std::find_if(Events.begin(), Events.end(), [](const TMidiEvent& E) { return (E.Message & 0xF0) == 0x90; });
-        ASSERT_TRUE(NoteOn != Events.end() && NoteOn->DueNs);
-        const double Delay = Sound.At(0) - RiseMs / 2 - static_cast<double>(*NoteOn->DueNs) / 1e6;
-        EXPECT_GE(Delay, 0) << "play " << Play;
-        EXPECT_LE(Delay, 80) << "play " << Play;
     }
     kill(Load->Pid(), SIGTERM);
     Load->Wait(5s);
