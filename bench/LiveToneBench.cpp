@@ -1,4 +1,5 @@
-// How late the built-in output's tone edges leave a private PulseAudio server, idle and with every core busy, and how long opening it takes.
+// The built-in output through a private PulseAudio and a private PipeWire: how late its tone edges are, idle and with every core busy, how long after its deadline a tone is heard, the window's highlight against the sound, stop to silence and start to first tone.
+#include "ChildProcess.h"
 #include "KeyedToneOutput.h"
 #include "MorseEngine.h"
 #include "PulseServer.h"
@@ -10,7 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -64,7 +67,6 @@ void MeasureEdges(const TPulseServer& Server, const char* Label, const std::stri
     if (Busy)
         Load.emplace();
     TSinkRecording Recording(Server);
-    const auto RecordingStarted = std::chrono::steady_clock::now();
     {
         TMorsePlayer Player(Sequence, Note, std::make_unique<TRecordingMidiOutput>(Calls, CreateMidiOutput(OutputName)));
         Player.Start();
@@ -106,43 +108,125 @@ void MeasureEdges(const TPulseServer& Server, const char* Label, const std::stri
         if (Call.DueNs)
             Woke.push_back((std::chrono::duration<double, std::nano>(Call.Time.time_since_epoch()).count() - static_cast<double>(*Call.DueNs)) / 1e6);
     const double ClockPpm = ((Found.back() - Found.front()) / (Expected.back() - Expected.front()) - 1) * 1e6;
-    // From the first note's due time to the middle of its rising edge, roughly: the recording's
-    // start is known only to a few milliseconds.
-    const double FirstDueMs = (static_cast<double>(Calls->Events()[2].DueNs.value_or(0)) -
-                               std::chrono::duration<double, std::nano>(RecordingStarted.time_since_epoch()).count()) / 1e6;
-    std::printf("%-28s player woke late ms: median %.3f  p99 %.3f  max %.3f   sink clock %+.0f ppm   delay ~%.0f ms\n", "",
+    // From the first note's due time to the start of its rising edge, on the monotonic clock.
+    const double FirstDueMs = static_cast<double>(Calls->Events()[2].DueNs.value_or(0)) / 1e6;
+    std::printf("%-28s player woke late ms: median %.3f  p99 %.3f  max %.3f   sink clock %+.0f ppm   deadline to sound %.1f ms\n", "",
                 Percentile(Woke, 0.5), Percentile(Woke, 0.99), *std::max_element(Woke.begin(), Woke.end()), ClockPpm,
-                Found.front() - FirstDueMs);
+                static_cast<double>(Recording.FirstSampleNs(Found.front(), Found.back())) / 1e6 + Found.front() - 2.5 - FirstDueMs);
 }
 
-void MeasureOpen(const char* Label, const std::string& Driver)
+double NowMs()
 {
-    std::vector<double> Ms;
-    for (int I = 0; I < 20; ++I) {
-        auto Output = CreateKeyedToneOutput(Driver);
-        const auto Start = std::chrono::steady_clock::now();
-        const std::uint32_t Code = Output->Open();
-        Ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
-        if (Code) {
-            std::printf("%s: %s\n", Label, Output->DescribeError(Code).value_or("failed").c_str());
-            return;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What a run of a program heard: the start of its first tone, when it fell silent, the times of
+// the signal and of the exit, on the monotonic clock in ms.
+struct TRun {
+    std::vector<double> ToneStarts;
+    double Silent = 0, Signalled = 0, Exited = 0;
+};
+
+TRun Record(TSinkRecording& Recording, double Signalled, double Exited)
+{
+    std::this_thread::sleep_for(200ms);
+    const auto Samples = Recording.Stop();
+    const auto Found = FindToneEdges(Samples, SinkRate, NoteFrequency(Note));
+    // Timed by the reads while the tone played.
+    const double Start = static_cast<double>(Found.empty() ? Recording.FirstSampleNs() : Recording.FirstSampleNs(Found.front(), Found.back())) / 1e6;
+    TRun Run{{}, Found.empty() ? Start : Start + Found.back() + 2.5, Signalled, Exited};
+    for (std::size_t I = 0; I < Found.size(); I += 2)
+        Run.ToneStarts.push_back(Start + Found[I] - 2.5);
+    return Run;
+}
+
+void PrintFigures(const char* Label, const std::vector<double>& Ms)
+{
+    if (Ms.empty())
+        return;
+    std::printf("%-28s %-34s median %6.1f  p95 %6.1f  max %6.1f ms  (%zu)\n", "", Label, Percentile(Ms, 0.5), Percentile(Ms, 0.95),
+                *std::max_element(Ms.begin(), Ms.end()), Ms.size());
+}
+
+// The window (offscreen) Runs times: Play clicked 300 ms after it shows, SIGTERM after 2.6 s.
+void MeasureWindow(const TPulseServer& Server, int Runs)
+{
+    std::vector<double> Offsets, Start, Stop, Exit;
+    const auto Log = Server.Folder() / "highlight.log";
+    for (int I = 0; I < Runs; ++I) {
+        TSinkRecording Recording(Server);
+        TChildProcess Window(VOSSIK_AUTOPLAY_PROGRAM, {},
+                             {"VOSSIK_MIDI_OUTPUT=builtin", "QT_QPA_PLATFORM=offscreen", "VOSSIK_HIGHLIGHT_LOG=" + Log.string(),
+                              "VOSSIK_CLICK_AFTER_MS=300"});
+        std::this_thread::sleep_for(2600ms);
+        const double Signalled = NowMs();
+        kill(Window.Pid(), SIGTERM);
+        Window.Wait(30s);
+        const TRun Run = Record(Recording, Signalled, NowMs());
+        std::ifstream In(Log);
+        double Click = 0;
+        bool On = false;
+        std::size_t Tone = 0;
+        for (std::string What; In >> What;) {
+            long long Ns, Length;
+            In >> Ns >> Length;
+            const double At = static_cast<double>(Ns) / 1e6;
+            if (What == "click")
+                Click = At;
+            else if ((Length > 0) != On && (On = Length > 0) && Tone < Run.ToneStarts.size())
+                Offsets.push_back(At - Run.ToneStarts[Tone++]);
         }
-        Output->Close();
+        if (!Run.ToneStarts.empty() && Click > 0)
+            Start.push_back(Run.ToneStarts.front() - Click);
+        Stop.push_back(std::max(0.0, Run.Silent - Run.Signalled));
+        Exit.push_back(Run.Exited - std::max(Run.Silent, Run.Signalled));
     }
-    std::printf("%-28s open ms: median %.1f  max %.1f\n", Label, Percentile(Ms, 0.5), *std::max_element(Ms.begin(), Ms.end()));
+    std::printf("%-28s\n", "window");
+    PrintFigures("highlight after its tone", Offsets);
+    PrintFigures("click on Play to first tone", Start);
+    PrintFigures("SIGTERM to silence", Stop);
+    PrintFigures("last sound or SIGTERM to exit", Exit);
+}
+
+// vossik-cli --play Runs times, on the default output, SIGINT 1.2 s after launch.
+void MeasureCommandLine(const TPulseServer& Server, int Runs)
+{
+    std::vector<double> Start, Stop, Exit;
+    for (int I = 0; I < Runs; ++I) {
+        TSinkRecording Recording(Server);
+        const double Launched = NowMs();
+        TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--play", "TTTTTTTTTT"}, {"VOSSIK_MIDI_OUTPUT"});
+        std::this_thread::sleep_for(1200ms);
+        const double Signalled = NowMs();
+        kill(Cli.Pid(), SIGINT);
+        Cli.Wait(30s);
+        const TRun Run = Record(Recording, Signalled, NowMs());
+        if (!Run.ToneStarts.empty())
+            Start.push_back(Run.ToneStarts.front() - Launched);
+        Stop.push_back(std::max(0.0, Run.Silent - Run.Signalled));
+        Exit.push_back(Run.Exited - std::max(Run.Silent, Run.Signalled));
+    }
+    std::printf("%-28s\n", "vossik-cli --play");
+    PrintFigures("launch to first tone", Start);
+    PrintFigures("SIGINT to silence", Stop);
+    PrintFigures("last sound or SIGINT to exit", Exit);
 }
 
 } // namespace
 
 int main(int Argc, char** Argv)
 {
-    // About 560 edges at 18 words per minute: 20 times PARIS.
+    // 5 times PARIS (some 140 edges at 18 words per minute) and 5 runs of each program, unless told.
+    const int Repeats = Argc > 1 ? std::stoi(Argv[1]) : 5, Runs = Argc > 2 ? std::stoi(Argv[2]) : 5;
     std::u16string Text;
-    for (int I = 0; I < (Argc > 1 ? std::stoi(Argv[1]) : 20); ++I)
+    for (int I = 0; I < Repeats; ++I)
         Text += u"PARIS ";
-    TPulseServer Server;
-    MeasureOpen("open, ALSA default (pulse)", "");
-    MeasureOpen("open, pulseaudio driver", "pulseaudio");
-    MeasureEdges(Server, "idle", "builtin", Text, false);
-    MeasureEdges(Server, "every core busy", "builtin", Text, true);
+    for (const TServerKind Kind : {TServerKind::PulseAudio, TServerKind::PipeWire}) {
+        std::printf("== %s\n", ServerName(Kind));
+        TPulseServer Server(Kind);
+        MeasureEdges(Server, "idle", "builtin", Text, false);
+        MeasureEdges(Server, "every core busy", "builtin", Text, true);
+        MeasureWindow(Server, Runs);
+        MeasureCommandLine(Server, Runs);
+    }
 }

@@ -13,6 +13,12 @@ namespace vossik {
 
 namespace {
 
+std::string Lowered(std::string Text)
+{
+    std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char C) { return std::tolower(C); });
+    return Text;
+}
+
 // Adds an option whose value Parse turns into a number for Store. A value that does not parse makes
 // the command line bad; whether the number is in range is checked later, with the settings.
 template <typename TValue>
@@ -233,6 +239,10 @@ void CompleteOptions(const CLI::App& App, TCliOptions& Options)
     const bool WritesAudio = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), MayBeAudio);
     if (App.count("--program") > 0 && WritesAudio)
         Options.Audio.Instrument = true;
+    // The copy trainer plays each group live.
+    if (Options.Copy)
+        Options.Live.Play = true;
+    Options.Live.SetsTone = Options.Live.Play && App.count("--tone") + App.count("--rise") + App.count("--volume") > 0;
     if (!Options.StandardOutputType)
         return;
     const TOutputType Type = OutputTypeOf("-." + *Options.StandardOutputType);
@@ -274,11 +284,27 @@ void CheckCombination(const CLI::App& App, const TCliOptions& Options)
                     [](const TOutputTarget& Target) { return Target.Type.Kind == TOutputKind::okScore; }))
         throw CLI::ValidationError("Sheet music needs Musical mode (--musical).");
     const bool WritesAudio = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), MayBeAudio);
-    for (const char* AudioOption :
-         {"--sample-rate", "--soundfont", "--instrument", "--tone", "--rise", "--volume", "--snr", "--qsb", "--qrm"})
+    for (const char* AudioOption : {"--sample-rate", "--soundfont", "--instrument", "--snr", "--qsb", "--qrm"})
         if (App.count(AudioOption) > 0 && !WritesAudio)
             throw CLI::ValidationError(std::string(AudioOption) +
                                        " is for audio files; give -o an audio file name, such as sos.flac.");
+    // The keyed tone sounds in audio files and live on the built-in output; other outputs play their own sound.
+    const std::string LiveOutput = Lowered(Options.Live.Output);
+    for (const char* ToneOption : {"--tone", "--rise", "--volume"}) {
+        if (App.count(ToneOption) == 0)
+            continue;
+        if (!WritesAudio && !Options.Live.Play)
+            throw CLI::ValidationError(std::string(ToneOption) +
+                                       " sets the keyed tone of audio files and of live play; give -o an audio file name, "
+                                       "such as sos.flac, or --play.");
+        if (Options.Live.Play && !LiveOutput.empty() && LiveOutput != "builtin")
+            throw CLI::ValidationError(std::string(ToneOption) + " sets the keyed tone of the built-in output; --midi-output " +
+                                       Options.Live.Output + " plays its own sound. Play on --midi-output builtin, or leave " +
+                                       ToneOption + " out.");
+    }
+    if (Options.Audio.ToneHighHz != 0 && !WritesAudio)
+        throw CLI::ValidationError("--tone LOW-HIGH gives each word of an audio file its own pitch; live play takes one "
+                                   "pitch, such as --tone 700.");
     for (const char* ToneOption : {"--tone", "--rise", "--volume"})
         if (App.count(ToneOption) > 0 && Options.Audio.Instrument)
             throw CLI::ValidationError(std::string(ToneOption) +
@@ -428,16 +454,18 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
             Options.Audio.ToneHighHz = Hz.Low == Hz.High ? 0 : Hz.High;
         },
         "Give a frequency in Hz, such as 700, or a range, such as 500-900.",
-        "Audio files sound a sine of this frequency in Hz, 100..4000 (default: the --note's pitch, F5 = 698.5 Hz); "
-        "a range LOW-HIGH gives each word its own pitch in it")
+        "Audio files and live play on the built-in output sound a sine of this frequency in Hz, 100..4000 (default: "
+        "the --note's pitch, F5 = 698.5 Hz); for audio files a range LOW-HIGH gives each word its own pitch in it")
         ->option_text("HZ|LOW-HIGH");
     AddParsedOption<double>(
         App, "--rise", ParseDecimal, [&Options](double Ms) { Options.Audio.RiseMs = Ms; }, "Give a time in ms, such as 5.",
-        "Rise and fall time of the tone's raised-cosine edges in ms, 1..20 and at most a dot (default 5)")
+        "Rise and fall time of the tone's raised-cosine edges in ms, 1..20 and at most a dot (default 5); audio files and "
+        "live play on the built-in output")
         ->option_text("MS");
     AddParsedOption<double>(
         App, "--volume", ParseDecimal, [&Options](double Db) { Options.Audio.VolumeDbfs = Db; },
-        "Give a level in dBFS, such as -6.", "Peak level of the tone in dBFS, -60..0 (default -3)")
+        "Give a level in dBFS, such as -6.",
+        "Peak level of the tone in dBFS, -60..0 (default -3); audio files and live play on the built-in output")
         ->option_text("DB");
     App.add_flag("--instrument", Options.Audio.Instrument,
                  "Audio files play the notes on a General MIDI instrument through FluidSynth, as music, instead of the "

@@ -18,6 +18,7 @@ namespace vossik {
 struct TLivePlayOptions {
     bool Play = false, Loop = false;
     std::string Output; // empty: the default output; "list": list the outputs instead
+    bool SetsTone = false; // --tone, --rise or --volume given: the built-in output plays that tone
 
     bool ListsOutputs() const { return Output == "list"; }
 };

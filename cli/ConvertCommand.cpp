@@ -176,7 +176,7 @@ int RunConvert(TCliOptions& Options, std::istream& In, std::ostream& Out, std::o
     else if (!Options.Live.Play && !StandardOutputHoldsData(Options))
         WriteStandardOutput(Out, DisplayLines(Sequence.DisplayText));
     if (Options.Live.Play)
-        if (const int Signal = PlayLive(Sequence, Note, Options.Live, StandardOutputHoldsData(Options) ? Err : Out))
+        if (const int Signal = PlayLive(Sequence, Note, Options.Live, Options.Audio, StandardOutputHoldsData(Options) ? Err : Out))
             return ExitSignalBase + Signal;
     return ExitOk;
 }

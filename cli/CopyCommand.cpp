@@ -170,7 +170,7 @@ int RunCopy(TCliOptions& Options, std::ostream& Out, std::ostream& Err)
         << " WPM: type each one you hear and press Enter; Ctrl+D ends.\n";
     for (std::size_t I = 0; I < Sent.size() && !Signals.Caught(); ++I) {
         Out << I + 1 << '/' << Sent.size() << "> " << std::flush;
-        PlayOnce(Sequences[I], Note, Options.Live, Signals);
+        PlayOnce(Sequences[I], Note, Options.Live, Options.Audio, Signals);
         if (Signals.Caught())
             break;
         const std::optional<std::string> Answer = Answers.Next();

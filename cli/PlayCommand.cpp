@@ -90,6 +90,16 @@ bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out)
 
 namespace {
 
+// The output named, with the tone's settings for the built-in output when the options set them.
+std::unique_ptr<TMidiOutput> LiveOutput(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options,
+                                        const TAudioSettings& Audio)
+{
+    std::optional<TToneSettings> Tone;
+    if (Options.SetsTone)
+        Tone = LiveToneSettings(Sequence, Note, Audio);
+    return CreateMidiOutput(Options.Output, Tone);
+}
+
 // Runs the player to its end, calling Each on the window's highlight beat (15 ms); stops it when a stop
 // signal comes or Each returns false, and waits for its thread.
 void RunToEnd(TMorsePlayer& Player, const TStopSignals& Signals, const std::function<bool()>& Each)
@@ -114,11 +124,12 @@ void ThrowIfFailed(const TMorsePlayer& Player)
 
 } // namespace
 
-int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, std::ostream& Out)
+int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options, const TAudioSettings& Audio,
+             std::ostream& Out)
 {
     const TStopSignals Signals;
     const TBrokenPipeAsError BrokenPipe;
-    TMorsePlayer Player(Sequence, Note, CreateMidiOutput(Options.Output));
+    TMorsePlayer Player(Sequence, Note, LiveOutput(Sequence, Note, Options, Audio));
     Player.SetLoopEnabled(Options.Loop);
     TCodeWriter Code(Sequence.DisplayText, Out);
     RunToEnd(Player, Signals, [&] {
@@ -138,9 +149,9 @@ int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayO
 }
 
 void PlayOnce(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options,
-              const TStopSignals& Signals)
+              const TAudioSettings& Audio, const TStopSignals& Signals)
 {
-    TMorsePlayer Player(Sequence, Note, CreateMidiOutput(Options.Output));
+    TMorsePlayer Player(Sequence, Note, LiveOutput(Sequence, Note, Options, Audio));
     RunToEnd(Player, Signals, [] { return true; });
     if (!Signals.Caught())
         ThrowIfFailed(Player);

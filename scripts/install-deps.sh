@@ -10,7 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
   midicsv morse2ascii unzip musescore3 lilypond jackd1 xvfb xauth bsdutils diffutils
-  pulseaudio pulseaudio-utils libasound2-plugins stress-ng
+  pulseaudio pulseaudio-utils libasound2-plugins stress-ng libpulse-dev
+  pipewire pipewire-bin wireplumber pipewire-pulse dbus
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db imagemagick xdotool libx11-dev
 )
 

@@ -4,10 +4,13 @@
 #include "DisplayCheck.h"
 #include "Unit1.h"
 
+#include "MorseEngine.h"
+
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 int main(int argc, char* argv[])
 {
@@ -30,7 +33,10 @@ int main(int argc, char* argv[])
         // Dialogs and message boxes show the window's icon too; drawing it once is enough.
         Application.setWindowIcon(Form1.windowIcon());
         Form1.show();
+        // The audio libraries load while the user reads the window, not after the click on Play.
+        std::thread Preparing(vossik::PrepareMidiOutputs);
         Status = Application.exec();
+        Preparing.join();
         Signal = CloseOnSignal.Caught();
     }
     // Ended by a signal: now that the player is freed, end the way that signal does.

@@ -20,6 +20,10 @@ public:
     // nanoseconds), a time not later than now. An output that places sound in time itself plays
     // it there, so that a sender woken late keeps its rhythm; the others send it at once.
     virtual std::uint32_t SendShortAt(std::uint32_t Message, std::int64_t /*DueNs*/) { return SendShort(Message); }
+    // How long after its due time a message sent now is heard: the latency of an output that
+    // places sound in time itself, which a display follows to show what is heard. 0 for outputs
+    // that play at once.
+    virtual std::int64_t HeardAfterNs() const { return 0; }
     // Silences every sounding note.
     virtual void Reset() = 0;
     virtual void Close() = 0;

@@ -44,7 +44,7 @@ std::string NoMatchingOutputText(const std::string& Name, bool FromEnvironment)
 // then passes everything on to the output it picked.
 class TDefaultMidiOutput : public TDescribedMidiOutput {
 public:
-    explicit TDefaultMidiOutput(std::string Name) : FName(std::move(Name)) {}
+    TDefaultMidiOutput(std::string Name, std::optional<TToneSettings> Tone) : FName(std::move(Name)), FTone(std::move(Tone)) {}
 
     std::uint32_t Open() override
     {
@@ -59,8 +59,10 @@ public:
         std::unique_ptr<TMidiOutput> Output;
         bool Fallback = false;
         if (Wanted == BuiltinName) {
-            Output = CreateKeyedToneOutput();
+            Output = CreateKeyedToneOutput(FTone.value_or(TToneSettings{}));
         } else if (Wanted == GeneralMidiName) {
+            if (FTone)
+                return ToneNotPlayed(GeneralMidiName);
             Output = CreateBuiltinSynthOutput();
         } else {
             const auto Ports = ListMidiPorts();
@@ -68,9 +70,11 @@ public:
                 return Wanted.empty() ? !IsPassThroughPort(Port) : Lowered(Port.Name).find(Wanted) != std::string::npos;
             });
             if (Port != Ports.end()) {
+                if (FTone)
+                    return ToneNotPlayed(Port->Name);
                 Output = CreateMidiPortOutput(*Port);
             } else if (Wanted.empty()) {
-                Output = CreateKeyedToneOutput();
+                Output = CreateKeyedToneOutput(FTone.value_or(TToneSettings{}));
                 Fallback = true;
             } else {
                 return Fail(meNoMatchingOutput, NoMatchingOutputText(Name, FromEnvironment));
@@ -89,6 +93,7 @@ public:
 
     std::uint32_t SendShort(std::uint32_t Message) override { return FOutput->SendShort(Message); }
     std::uint32_t SendShortAt(std::uint32_t Message, std::int64_t DueNs) override { return FOutput->SendShortAt(Message, DueNs); }
+    std::int64_t HeardAfterNs() const override { return FOutput ? FOutput->HeardAfterNs() : 0; }
 
     void Reset() override
     {
@@ -112,15 +117,29 @@ public:
     }
 
 private:
+    // Only the built-in output has a tone to set; any other would play without the settings, unasked.
+    std::uint32_t ToneNotPlayed(const std::string& Output)
+    {
+        return Fail(meNoMatchingOutput, "The tone's frequency, rise time and volume apply to the built-in output (\"" +
+                                            std::string(BuiltinName) + "\") only; \"" + Output + "\" plays its own sound.");
+    }
+
     std::string FName;
+    std::optional<TToneSettings> FTone;
     std::unique_ptr<TMidiOutput> FOutput;
 };
 
 } // namespace
 
-std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name)
+std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name, std::optional<TToneSettings> Tone)
 {
-    return std::make_unique<TDefaultMidiOutput>(std::string(Name));
+    return std::make_unique<TDefaultMidiOutput>(std::string(Name), std::move(Tone));
+}
+
+void PrepareMidiOutputs()
+{
+    QuietenAudioLibraries();
+    PrepareKeyedToneOutput();
 }
 
 std::vector<std::string> ListMidiOutputs()

@@ -2,6 +2,7 @@
 #include "MorsePlayer.h"
 
 #include "CheckedMath.h"
+#include "HeardPosition.h"
 #include "MidiOutputChoice.h"
 #include "MorseSequence.h"
 #include "PlayerTiming.h"
@@ -34,6 +35,12 @@ void CheckMidi(const TMidiOutput& Output, std::uint32_t Code)
     if (const auto Text = Output.DescribeError(Code))
         throw Exception(*Text);
     throw Exception("MIDI error " + std::to_string(static_cast<std::int32_t>(Code)));
+}
+
+std::int64_t NowNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::uint32_t PackMidi(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2)
@@ -74,7 +81,7 @@ struct TMorsePlayer::TState {
     bool FStopSignalled = false;
 
     std::atomic<std::int32_t> FLoopEnabled{0};
-    std::atomic<std::int32_t> FDisplayPosition{-1};
+    THeardPosition FDisplayPosition;
     // Written by the worker only, before it calls the termination handler.
     std::string FErrorText;
 
@@ -86,6 +93,11 @@ struct TMorsePlayer::TState {
     bool FStarted = false;
 
     void Execute();
+    // When the output makes a note due at DeadlineMs heard, on the clock of THeardPosition.
+    std::int64_t HeardNs(std::uint64_t DeadlineMs) const
+    {
+        return static_cast<std::int64_t>(DeadlineMs) * 1'000'000 + FOutput->HeardAfterNs();
+    }
     bool WaitUntil(std::uint64_t Deadline);
     void Play();
 
@@ -94,9 +106,10 @@ struct TMorsePlayer::TState {
         TState& State;
         ~TCleanup()
         {
-            State.FDisplayPosition.exchange(-1);
             State.FOutput->Reset();
             State.FOutput->Close();
+            // Close has let the last sound be heard: the display follows it.
+            State.FDisplayPosition.Set(-1, NowNs());
         }
     };
 };
@@ -141,7 +154,7 @@ void TMorsePlayer::TState::Play()
                 return;
             const std::uint64_t NoteSendStarted = PlayerClockMs();
             SendMidiAt(*FOutput, OnDeadline, NoteOn, FNote, MorseVelocity);
-            FDisplayPosition.exchange(Item.DisplayStart);
+            FDisplayPosition.Set(Item.DisplayStart, HeardNs(OnDeadline));
             // Whatever the first send took moves every later deadline, so the first note keeps its length.
             if (FirstNote) {
                 Origin = CheckedAdd(Origin, CheckedSub(PlayerClockMs(), NoteSendStarted));
@@ -151,7 +164,7 @@ void TMorsePlayer::TState::Play()
             if (!WaitUntil(OffDeadline))
                 return;
             SendMidiAt(*FOutput, OffDeadline, NoteOff, FNote, 0);
-            FDisplayPosition.exchange(-1);
+            FDisplayPosition.Set(-1, HeardNs(OffDeadline));
         }
         if (!WaitUntil(Deadline(CheckedAdd<std::int64_t>(CycleStartTick, FSequence.TotalTicks))))
             return;
@@ -238,7 +251,7 @@ void TMorsePlayer::SetLoopEnabled(bool Enabled)
 
 std::int32_t TMorsePlayer::CurrentDisplayPosition() const
 {
-    return FState->FDisplayPosition.load();
+    return FState->FDisplayPosition.At(NowNs());
 }
 
 const std::string& TMorsePlayer::ErrorText() const

@@ -31,7 +31,8 @@ public:
     // Blocks until the worker has finished (or returns at once if it never started); not from the handler.
     void WaitFor();
     void SetLoopEnabled(bool Enabled);
-    // DisplayStart of the sounding note, or -1 while nothing sounds.
+    // DisplayStart of the note heard now, or -1 while nothing sounds: it follows the sound, later
+    // than the note's deadline by the output's latency (HeardAfterNs).
     std::int32_t CurrentDisplayPosition() const;
     // Empty, or the reason playback ended; read once the worker has finished.
     const std::string& ErrorText() const;

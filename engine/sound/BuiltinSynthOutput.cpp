@@ -1,6 +1,7 @@
 // The built-in synthesizer: FluidSynth in-process with the system's General MIDI SoundFont.
 #include "FluidSynthLibrary.h"
 #include "BuiltinSynthOutput.h"
+#include "InstrumentGain.h"
 #include "MidiOutputBackends.h"
 
 namespace vossik {
@@ -23,6 +24,7 @@ public:
             return Failed(meSynth, "The built-in synthesizer could not start");
         if (!FAudioFile.empty())
             Fluid().fluid_settings_setstr(FSettings.get(), "audio.file.name", FAudioFile.c_str());
+        Fluid().fluid_settings_setnum(FSettings.get(), "synth.gain", InstrumentGain);
         FSynth.reset(Fluid().new_fluid_synth(FSettings.get()));
         if (!FSynth)
             return Failed(meSynth, "The built-in synthesizer could not start");

@@ -2,6 +2,7 @@
 #include "FluidFileRenderer.h"
 
 #include "EngineError.h"
+#include "InstrumentGain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,9 +55,7 @@ TFluidRenderer::TFluidRenderer(std::int32_t SampleRate, const std::filesystem::p
     fluid_settings_t* Settings = FSettings.get();
     const bool Set =
         fluid_settings_setnum(Settings, "synth.sample-rate", SampleRate) == FLUID_OK &&
-        // FluidSynth's default gain of 0.2 leaves room for many voices at once; Morse sounds one note at a
-        // time, which at that gain would peak near -30 dBFS.
-        fluid_settings_setnum(Settings, "synth.gain", 1.0) == FLUID_OK &&
+        fluid_settings_setnum(Settings, "synth.gain", InstrumentGain) == FLUID_OK &&
         fluid_settings_setint(Settings, "synth.reverb.active", 0) == FLUID_OK &&
         fluid_settings_setint(Settings, "synth.chorus.active", 0) == FLUID_OK;
     if (Set)

@@ -1,9 +1,10 @@
-// The built-in output: note on and off become key events that the audio callback sounds at their exact frame.
+// The built-in output: note on and off become key events that the audio stream sounds at their exact frame.
 #include "KeyedToneOutput.h"
 
 #include "FluidSynthLibrary.h"
 #include "LiveKeying.h"
 #include "MidiOutputBackends.h"
+#include "PulsePlayback.h"
 #include "RealTimeClass.h"
 
 #include <algorithm>
@@ -13,29 +14,32 @@
 namespace vossik {
 namespace {
 
-// The rate most sound servers and devices run at, so nothing resamples the tone.
-constexpr std::int32_t StreamRate = 48000;
-// Periods of 1024 frames (21 ms), four to the driver's buffer: with smaller ones the stream broke
-// up now and then, even on an idle machine. Keying stays exact whatever the period, since every
-// event is placed at its own frame.
+constexpr std::int32_t StreamRate = LiveToneRate;
+// From the time a note is due to the time it is heard, through the sound server: its buffer
+// (TPulsePlayback::BufferMs, which the stream is rendered ahead by), a request's worth more, and
+// 10 ms for the player to wake late, so no event arrives after its frame has been rendered. The
+// window shows each element this long after its deadline, when it is heard.
+constexpr std::int64_t ServerDelayNs = 60'000'000;
+// Through FluidSynth's drivers (JACK, ALSA): periods of 1024 frames (21 ms), four to the
+// driver's buffer (85 ms, which callbacks run ahead of the sound by); with smaller ones the
+// stream broke up now and then. Their buffers' own latency is not reported, so the driver's
+// buffer stands in for it, and the delay leaves room for a server behind the device.
 constexpr int PeriodFrames = 1024, Periods = 4;
-// From the time a note is due to the frame it sounds at: the driver's buffer (85 ms, which
-// callbacks run ahead of the sound by) and room for the player to wake late, so no event
-// arrives after its frame has been rendered.
-constexpr std::int64_t LatencyFrames = StreamRate * 150 / 1000;
-// Close waits for the last events and ramps to be rendered for as long as the stream moves
-// (a latency grown by a stream that broke up can be long), but gives up on a stream that has
-// rendered nothing for StalledLimit, and in any case after RenderLimit; then it lets the last
-// sound leave the driver's and the server's buffers before the stream goes.
+constexpr std::int64_t DriverBufferNs = std::int64_t{PeriodFrames} * Periods * 1'000'000'000 / StreamRate;
+constexpr std::int64_t DriverDelayNs = 150'000'000;
+// Close waits for the last events and ramps to be rendered for as long as the stream moves,
+// but gives up on a stream that has rendered nothing for StalledLimit, and in any case after
+// RenderLimit; then it waits until the last sound has been heard, for at most HeardLimit.
 constexpr auto StalledLimit = std::chrono::milliseconds(200);
 constexpr auto RenderLimit = std::chrono::seconds(3);
-constexpr auto BufferedTail = std::chrono::milliseconds(150);
+constexpr std::int64_t HeardLimitNs = 500'000'000;
 
 int RenderCallback(void* Data, int Frames, int, float*[], int Outputs, float* Out[])
 {
     if (Outputs < 1 || Frames <= 0)
         return FLUID_OK;
-    static_cast<TLiveKeying*>(Data)->Render(Out[0], static_cast<std::size_t>(Frames), MonotonicNs());
+    const std::int64_t Now = MonotonicNs();
+    static_cast<TLiveKeying*>(Data)->Render(Out[0], static_cast<std::size_t>(Frames), Now, Now + DriverBufferNs);
     for (int I = 1; I < Outputs; ++I)
         std::memcpy(Out[I], Out[0], sizeof(float) * static_cast<std::size_t>(Frames));
     return FLUID_OK;
@@ -43,22 +47,31 @@ int RenderCallback(void* Data, int Frames, int, float*[], int Outputs, float* Ou
 
 class TKeyedToneOutput : public TDescribedMidiOutput {
 public:
-    explicit TKeyedToneOutput(std::string AudioDriver) : FAudioDriver(std::move(AudioDriver)) {}
+    TKeyedToneOutput(const TToneSettings& Tone, std::string AudioDriver) : FTone(Tone), FAudioDriver(std::move(AudioDriver))
+    {
+        FTone.SampleRate = StreamRate;
+    }
     ~TKeyedToneOutput() override { Close(); }
 
     std::uint32_t Open() override
     {
+        std::string ServerError;
+        if (FAudioDriver.empty() || FAudioDriver == "pulseaudio") {
+            FKeying = std::make_unique<TLiveKeying>(FTone, ServerDelayNs);
+            if ((FPulse = TPulsePlayback::Open(*FKeying, StreamRate, ServerError)))
+                return 0;
+            if (!FAudioDriver.empty())
+                return Failed("The built-in output could not play through the sound server: " + ServerError);
+        }
         if (const TFluidSynthLoad& Load = FluidSynth(); !Load.Library)
             return Fail(meSynth, Load.Error);
         FSettings = NewAudioSettings(FAudioDriver);
         if (!FSettings)
-            return Failed("The built-in output could not start");
+            return Failed("The built-in output could not start" + FluidErrorDetail());
         Fluid().fluid_settings_setnum(FSettings.get(), "synth.sample-rate", StreamRate);
         Fluid().fluid_settings_setint(FSettings.get(), "audio.period-size", PeriodFrames);
         Fluid().fluid_settings_setint(FSettings.get(), "audio.periods", Periods);
-        TToneSettings Tone;
-        Tone.SampleRate = StreamRate;
-        FKeying = std::make_unique<TLiveKeying>(Tone, LatencyFrames);
+        FKeying = std::make_unique<TLiveKeying>(FTone, DriverDelayNs);
         // FluidSynth runs the callback on its audio thread, in the real-time class where the
         // system allows it (its setting audio.realtime-prio). The threads a sound server's client
         // library starts to carry the stream inherit the class from this one while the driver
@@ -68,7 +81,8 @@ public:
             FDriver.reset(Fluid().new_fluid_audio_driver2(FSettings.get(), RenderCallback, FKeying.get()));
         }
         if (!FDriver)
-            return Failed("The built-in output could not play through the audio output");
+            return Failed("The built-in output could not play through the audio output" + FluidErrorDetail() +
+                          (ServerError.empty() ? "" : "; no sound server either: " + ServerError));
         return 0;
     }
 
@@ -76,7 +90,7 @@ public:
 
     // Each key event keeps the time it was meant for, so the tone's rhythm does not depend on
     // how punctually the sending thread woke. No time lies in the future: the stream takes
-    // events in order, and one sent later (Stop's keys up) must never wait behind it.
+    // events in order, and one sent later must never wait behind it.
     std::uint32_t SendShortAt(std::uint32_t Message, std::int64_t DueNs) override
     {
         const int Type = Message & 0xF0;
@@ -87,67 +101,82 @@ public:
         switch (Type) {
         case 0x90: Taken = Data2 > 0 ? FKeying->KeyDown(Key, At) : FKeying->KeyUp(Key, At); break;
         case 0x80: Taken = FKeying->KeyUp(Key, At); break;
-        // All Sound Off and All Notes Off; other controllers and the instrument mean nothing to a tone.
-        case 0xB0: Taken = Key == 120 || Key == 123 ? FKeying->AllKeysUp(At) : true; break;
+        // All Sound Off and All Notes Off silence at once; other controllers and the instrument mean nothing to a tone.
+        case 0xB0:
+            if (Key == 120 || Key == 123)
+                FKeying->Silence();
+            break;
         case 0xC0: break;
         default:
             return Fail(meSynth, "The built-in output does not play the MIDI message " + std::to_string(Message) + ".");
         }
-        if (Taken)
+        // A stream the server refused or lost takes nothing more.
+        if (Taken && !(FPulse && FPulse->Failed()))
             return 0;
         return Fail(meAudio, "The built-in output stopped playing: the audio output no longer takes sound. Check the "
                              "sound device or sound server.");
     }
 
+    std::int64_t HeardAfterNs() const override { return FKeying ? FKeying->Delay() : 0; }
+
+    // A tone that sounds stops at once, with its ramp; a play that ended keeps its last tone whole.
     void Reset() override
     {
-        if (FDriver)
-            FKeying->AllKeysUp(MonotonicNs());
+        if (FPulse || FDriver)
+            FKeying->Silence();
     }
 
-    // Every tone ends with its ramp: the keys are lifted, the ramps rendered and played out,
-    // and only then does the audio driver go, which stops calling into the tones.
+    // Every tone ends with its ramp: the keys are lifted, the ramps rendered and heard, and only
+    // then does the stream go, which stops calling into the tones.
     void Close() override
     {
-        if (FDriver && FKeying->AllKeysUp(MonotonicNs())) {
+        if ((FPulse || FDriver) && FKeying->AllKeysUp(MonotonicNs())) {
             using Clock = std::chrono::steady_clock;
             const auto Limit = Clock::now() + RenderLimit;
             auto Moved = Clock::now();
-            for (std::uint64_t Buffers = FKeying->Buffers(); !FKeying->Silent();) {
+            for (std::int64_t Heard = FKeying->HeardUntilNs(); !FKeying->Silent();) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 const auto Now = Clock::now();
-                if (const std::uint64_t Rendered = FKeying->Buffers(); Rendered != Buffers)
-                    Buffers = Rendered, Moved = Now;
+                if (const std::int64_t Rendered = FKeying->HeardUntilNs(); Rendered != Heard)
+                    Heard = Rendered, Moved = Now;
                 if (Now - Moved > StalledLimit || Now > Limit)
                     break;
             }
-            std::this_thread::sleep_for(BufferedTail);
+            const std::int64_t Wait = std::clamp<std::int64_t>(FKeying->HeardUntilNs() - MonotonicNs(), 0, HeardLimitNs);
+            std::this_thread::sleep_for(std::chrono::nanoseconds(Wait));
         }
+        FPulse.reset();
         FDriver.reset();
         FKeying.reset();
         FSettings.reset();
     }
 
 private:
-    // Releases what was set up and keeps "Reason (FluidSynth's error). Advice" as the code's text.
-    std::uint32_t Failed(std::string Reason)
+    // Releases what was set up and keeps "Reason. Advice" as the code's text.
+    std::uint32_t Failed(const std::string& Reason)
     {
-        Reason += FluidErrorDetail();
         Close();
         return Fail(meAudio, Reason + ". Check that a sound device or sound server is available, or connect a MIDI synthesizer.");
     }
 
+    TToneSettings FTone;
     std::string FAudioDriver;
-    TFluidSettings FSettings;
     std::unique_ptr<TLiveKeying> FKeying;
+    std::unique_ptr<TPulsePlayback> FPulse;
+    TFluidSettings FSettings;
     std::unique_ptr<fluid_audio_driver_t, TFluidDeleter> FDriver;
 };
 
 } // namespace
 
-std::unique_ptr<TMidiOutput> CreateKeyedToneOutput(const std::string& AudioDriver)
+void PrepareKeyedToneOutput()
 {
-    return std::make_unique<TKeyedToneOutput>(AudioDriver);
+    PulseLibrary();
+}
+
+std::unique_ptr<TMidiOutput> CreateKeyedToneOutput(const TToneSettings& Tone, const std::string& AudioDriver)
+{
+    return std::make_unique<TKeyedToneOutput>(Tone, AudioDriver);
 }
 
 } // namespace vossik

@@ -13,8 +13,8 @@ std::int64_t MonotonicNs()
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-TLiveKeying::TLiveKeying(const TToneSettings& Settings, std::int64_t LatencyFrames)
-    : FSettings(Settings), FLatencyFrames(LatencyFrames)
+TLiveKeying::TLiveKeying(const TToneSettings& Settings, std::int64_t DelayNs)
+    : FSettings(Settings), FDelayNs(DelayNs), FActualDelayNs(DelayNs)
 {
 }
 
@@ -31,9 +31,12 @@ bool TLiveKeying::KeyDown(std::uint8_t Key, std::int64_t TimeNs)
         return true;
     if (!FTones[Key]) {
         TToneSettings Settings = FSettings;
-        Settings.FrequencyHz = NoteFrequency(Key);
+        // A frequency of the settings' own plays every key at that pitch.
+        if (Settings.FrequencyHz <= 0)
+            Settings.FrequencyHz = NoteFrequency(Key);
         FTones[Key] = std::make_unique<TKeyedTone>(Settings);
     }
+    FHeld[Key] = true;
     return Push({TimeNs, Key, true});
 }
 
@@ -42,12 +45,22 @@ bool TLiveKeying::KeyUp(std::uint8_t Key, std::int64_t TimeNs)
     // A key never pressed has nothing to lift.
     if (Key >= KeyCount || !FTones[Key])
         return true;
+    FHeld[Key] = false;
     return Push({TimeNs, Key, false});
 }
 
 bool TLiveKeying::AllKeysUp(std::int64_t TimeNs)
 {
+    FHeld.fill(false);
     return Push({TimeNs, TKeyEvent::AllKeys, false});
+}
+
+void TLiveKeying::Silence()
+{
+    if (std::find(FHeld.begin(), FHeld.end(), true) == FHeld.end())
+        return;
+    FHeld.fill(false);
+    FSilence.store(true, std::memory_order_release);
 }
 
 bool TLiveKeying::Push(const TKeyEvent& Event)
@@ -58,34 +71,46 @@ bool TLiveKeying::Push(const TKeyEvent& Event)
     return true;
 }
 
-std::uint64_t TLiveKeying::Buffers() const
-{
-    return FBuffers.load(std::memory_order_relaxed);
-}
-
 bool TLiveKeying::Silent() const
 {
-    return FRendered.load(std::memory_order_acquire) == FPushed && FQuiet.load(std::memory_order_acquire);
+    return !FSilence.load(std::memory_order_acquire) && FRendered.load(std::memory_order_acquire) == FPushed &&
+           FQuiet.load(std::memory_order_acquire);
 }
 
-void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs)
+std::int64_t TLiveKeying::HeardUntilNs() const
+{
+    return FHeardUntilNs.load(std::memory_order_acquire);
+}
+
+std::int64_t TLiveKeying::Delay() const
+{
+    return FActualDelayNs.load(std::memory_order_relaxed);
+}
+
+void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs, std::int64_t PlaysAtNs)
 {
     const double NsPerFrame = 1e9 / FSettings.SampleRate;
     const auto FramesNs = [&](std::int64_t Count) { return static_cast<std::int64_t>(std::llround(static_cast<double>(Count) * NsPerFrame)); };
-    if (!FStarted)
-        FStartNs = NowNs;
-    FStarted = true;
-    // A key event sent right after this callback must still fall after this buffer. While the
-    // driver and the server fill their buffers, callbacks come early; once the latency no longer
-    // covers that, the stream's start moves back, by no more than needed.
-    FStartNs = std::min(FStartNs, NowNs - FramesNs(FFrame + static_cast<std::int64_t>(Frames) - FLatencyFrames));
-    CatchUpLostTime(std::llround(static_cast<double>(NowNs - FStartNs) / NsPerFrame) + FLatencyFrames - FFrame -
-                    static_cast<std::int64_t>(Frames));
+    const auto BufferEnd = FFrame + static_cast<std::int64_t>(Frames);
+    // Until the first key goes down the map may follow the stream freely: nothing placed by it is heard yet.
+    if (!FKeyed) {
+        FStartNs = PlaysAtNs - FramesNs(FFrame) - FDelayNs;
+        // A stream that came up after the first event was due: the play starts with this buffer.
+        if (const std::optional<TKeyEvent> First = FRing.Peek())
+            FStartNs = std::min(FStartNs, First->TimeNs - FramesNs(FFrame));
+    }
+    // A key event sent right after this callback must still fall after this buffer.
+    FStartNs = std::min(FStartNs, NowNs - FramesNs(BufferEnd));
 
     std::size_t Done = 0, Rendered = 0;
+    if (FSilence.exchange(false, std::memory_order_acq_rel)) {
+        for (; FRing.Peek(); FRing.Pop())
+            ++Rendered;
+        Apply({0, TKeyEvent::AllKeys, false});
+    }
     while (const std::optional<TKeyEvent> Event = FRing.Peek()) {
-        const std::int64_t EventFrame = std::llround(static_cast<double>(Event->TimeNs - FStartNs) / NsPerFrame) + FLatencyFrames;
-        if (EventFrame >= FFrame + static_cast<std::int64_t>(Frames))
+        const std::int64_t EventFrame = std::llround(static_cast<double>(Event->TimeNs - FStartNs) / NsPerFrame);
+        if (EventFrame >= BufferEnd)
             break;
         // An event that arrived after its frame was rendered sounds at once.
         const auto At = static_cast<std::size_t>(std::clamp<std::int64_t>(EventFrame - FFrame, static_cast<std::int64_t>(Done), Frames));
@@ -98,33 +123,11 @@ void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs)
     RenderTones(Out + Done, Frames - Done);
     if (FBand)
         FBand->Process(Out, Frames);
-    FFrame += static_cast<std::int64_t>(Frames);
+    FActualDelayNs.store(PlaysAtNs - FStartNs - FramesNs(FFrame), std::memory_order_relaxed);
+    FFrame = BufferEnd;
+    FHeardUntilNs.store(PlaysAtNs + FramesNs(static_cast<std::int64_t>(Frames)), std::memory_order_release);
     FQuiet.store(FSoundingCount == 0, std::memory_order_release);
     FRendered.fetch_add(Rendered, std::memory_order_release);
-    FBuffers.fetch_add(1, std::memory_order_relaxed);
-}
-
-// Callbacks that leave more room than usual for a whole second mean that the stream lost that
-// much time. Start moves on by it only while no tone sounds and no event waits: then no element
-// changes, only the silence now playing is shorter. Small excesses (callback jitter, a device
-// clock a little slow) are left alone.
-void TLiveKeying::CatchUpLostTime(std::int64_t Room)
-{
-    const std::int64_t WindowFrames = FSettings.SampleRate, SmallestCatchUp = FSettings.SampleRate / 100;
-    FRoomMin = std::min(FRoomMin, Room);
-    if (FFrame - FWindowStart >= WindowFrames) {
-        if (!FUsualRoom)
-            FUsualRoom = FRoomMin;
-        FLostFrames = FRoomMin - *FUsualRoom;
-        FRoomMin = INT64_MAX;
-        FWindowStart = FFrame;
-    }
-    if (FLostFrames < SmallestCatchUp || FSoundingCount > 0 || FRing.Peek())
-        return;
-    FStartNs += std::llround(static_cast<double>(FLostFrames) * 1e9 / FSettings.SampleRate);
-    FLostFrames = 0;
-    FRoomMin = INT64_MAX;
-    FWindowStart = FFrame;
 }
 
 void TLiveKeying::Apply(const TKeyEvent& Event)
@@ -141,6 +144,7 @@ void TLiveKeying::Apply(const TKeyEvent& Event)
     }
     if (!Tone.Sounding())
         FSounding[FSoundingCount++] = Event.Key;
+    FKeyed = true;
     Tone.KeyDown();
 }
 

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace vossik {
 
@@ -18,18 +17,20 @@ std::int64_t MonotonicNs();
 
 // One keyed tone per MIDI key, driven from two threads: the one that sends notes pushes key
 // events with the time each is due (at the latest, the time it is pushed), the audio thread
-// renders the stream and keys each tone at the frame that time maps to. The map is the stream's own clock: an event at time T sounds
-// at frame (T - Start) * SampleRate + LatencyFrames, Start being the first callback's time. A
-// sound server plays frames at a steady rate, so every element and gap keeps its length to the
-// sample. Late callbacks change nothing; when callbacks come so early (the buffers behind the
-// driver filling up) that an event could miss its frame, Start moves back just enough, which
-// lengthens the latency once. When the stream loses time instead (the device or the server
-// played silence of its own, and the callbacks have come later ever since), Start moves on by
-// that time at the next moment nothing sounds or waits, so the sound does not trail further
-// behind after every break. Rendering allocates nothing and takes no lock.
+// renders the stream and keys each tone at the frame that time maps to.
+//
+// The map is fixed for the whole play: an event due at T sounds at frame (T - Start) * rate, so
+// every element and gap keeps its length to the sample. Each callback says when the first frame
+// it renders will be heard; until the first key goes down, Start follows those reports so that
+// an event is heard Delay after it is due. From then on Start moves only when an event sent now
+// could no longer reach its frame (the stream holds more than Delay of sound): it moves back just
+// enough, and the rest of the play is heard that much later, as a whole. A stream that loses time
+// (the server played silence of its own) delays the rest as a whole too. Delay() reports how long
+// after its due time an event is heard, as the stream plays now. Rendering allocates nothing and
+// takes no lock.
 class TLiveKeying {
 public:
-    TLiveKeying(const TToneSettings& Settings, std::int64_t LatencyFrames);
+    TLiveKeying(const TToneSettings& Settings, std::int64_t DelayNs);
 
     // Puts the tones on the band (noise, fading, other stations), as audio files are; the sum stays
     // within the tones' peak level. Only before the audio thread first renders.
@@ -40,47 +41,50 @@ public:
     bool KeyDown(std::uint8_t Key, std::int64_t TimeNs);
     bool KeyUp(std::uint8_t Key, std::int64_t TimeNs);
     bool AllKeysUp(std::int64_t TimeNs);
+    // Silences what sounds at once: when a key is held down, the next frame rendered lifts every
+    // key with its ramp and the events still queued are dropped, so nothing more is heard than the
+    // sound already in the stream's buffers. With every key up it changes nothing: the last key up
+    // still sounds at its own frame.
+    void Silence();
     // True once every event pushed has been rendered and no tone sounds any more.
     bool Silent() const;
-    // How many buffers the audio thread has rendered: whether the stream still moves.
-    std::uint64_t Buffers() const;
+    // When the last frame rendered so far will have been heard, on the monotonic clock.
+    std::int64_t HeardUntilNs() const;
+    // How long after its due time an event is heard.
+    std::int64_t Delay() const;
 
-    // The audio side: the next Frames samples of the stream, asked for at NowNs. Overwrites Out.
-    void Render(float* Out, std::size_t Frames, std::int64_t NowNs);
+    // The audio side: the next Frames samples of the stream, asked for at NowNs; the first of
+    // them is heard at PlaysAtNs. Overwrites Out.
+    void Render(float* Out, std::size_t Frames, std::int64_t NowNs, std::int64_t PlaysAtNs);
 
 private:
     bool Push(const TKeyEvent& Event);
     void Apply(const TKeyEvent& Event);
     void RenderTones(float* Out, std::size_t Frames);
-    void CatchUpLostTime(std::int64_t Room);
 
     static constexpr std::size_t KeyCount = 128;
     const TToneSettings FSettings;
-    const std::int64_t FLatencyFrames;
+    const std::int64_t FDelayNs;
     // Written by the sending side before the event that uses a tone is pushed, never again
     // while the audio thread runs; the ring's release and acquire order the two.
     std::array<std::unique_ptr<TKeyedTone>, KeyCount> FTones;
     TKeyEventRing FRing;
     std::size_t FPushed = 0; // sending side only
+    std::array<bool, KeyCount> FHeld{}; // sending side only: the keys it holds down
 
-    // Audio side only, but for the two atomics the sending side reads.
+    // Audio side only, but for the atomics the sending side reads.
     std::int64_t FFrame = 0;
     std::int64_t FStartNs = 0;
-    bool FStarted = false;
-    // Room: frames between a buffer's end and the frame the present time maps to. The least
-    // room of the first second is the stream's usual; the least since WindowStart is compared
-    // with it once a second, which gives the time the stream lost.
-    std::optional<std::int64_t> FUsualRoom;
-    std::int64_t FRoomMin = INT64_MAX;
-    std::int64_t FWindowStart = 0;
-    std::int64_t FLostFrames = 0;
+    bool FKeyed = false;
     std::array<std::uint8_t, KeyCount> FSounding{};
     std::size_t FSoundingCount = 0;
     std::array<float, 512> FScratch{};
     std::unique_ptr<TBandConditions> FBand;
     std::atomic<std::size_t> FRendered{0};
     std::atomic<bool> FQuiet{true};
-    std::atomic<std::uint64_t> FBuffers{0};
+    std::atomic<bool> FSilence{false};
+    std::atomic<std::int64_t> FHeardUntilNs{0};
+    std::atomic<std::int64_t> FActualDelayNs;
 };
 
 } // namespace vossik

@@ -1,6 +1,8 @@
 // Audio files of Morse sequences: the keyed tone or FluidSynth's instrument, in blocks through libsndfile.
 #include "MorseAudio.h"
 
+#include "KeyedToneOutput.h"
+
 #include "BuiltinSynthOutput.h"
 #include "FileError.h"
 #include "FluidFileRenderer.h"
@@ -441,6 +443,14 @@ void WriteMorseAudio(int Fd, const fs::path& FileName, int Format, const TMorseS
                     Out[I] = BandSample(Mixed[I]);
             });
     }
+}
+
+TToneSettings LiveToneSettings(const TMorseSequence& Sequence, std::uint8_t Note, const TAudioSettings& Settings)
+{
+    TToneSettings Tone = ToneSettings(Note, Settings, LiveToneRate);
+    CheckTone(Sequence, Settings, Tone);
+    Tone.FrequencyHz = Settings.ToneHz;
+    return Tone;
 }
 
 void SaveMorseAudio(const fs::path& FileName, int Format, const TMorseSequence& Sequence, std::uint8_t Note,

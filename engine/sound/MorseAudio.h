@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BandConditions.h"
+#include "KeyedTone.h"
 #include "MorseSequence.h"
 
 #include <filesystem>
@@ -69,6 +70,11 @@ std::int64_t QuietFrames(const TMorseSequence& Sequence, std::int32_t SampleRate
 // size that the format can hold. Throws Exception with a finished message.
 void CheckMorseAudio(const std::filesystem::path& FileName, int Format, const TMorseSequence& Sequence,
                      std::uint8_t Note, const TAudioSettings& Settings);
+
+// The keyed tone's settings for live play on the built-in output, checked as an audio file's
+// tone (frequency, rise time against the sequence's shortest tone, level); a tone frequency of 0
+// plays each note at its own pitch. Throws Exception with a finished message.
+TToneSettings LiveToneSettings(const TMorseSequence& Sequence, std::uint8_t Note, const TAudioSettings& Settings);
 
 // Renders the audio file as SaveMorseAudio does into Fd (open for reading and writing at offset 0, left
 // open), where a file transaction stages FileName's new content.

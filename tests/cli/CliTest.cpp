@@ -234,7 +234,14 @@ const TErrorCase ErrorCases[] = {
     {"VolumeWithSoundFont", {"--volume=-6", "--soundfont", "/no/such/gm.sf2", "-o", "/no/such/sos.wav", "SOS"}, "",
      ExitUsage, "--volume sets the keyed tone, which --instrument, --soundfont and --program replace; choose one."},
     {"RiseWithoutAudio", {"--rise", "3", "-o", "/no/such/sos.mid", "SOS"}, "", ExitUsage,
-     "--rise is for audio files; give -o an audio file name, such as sos.flac."},
+     "--rise sets the keyed tone of audio files and of live play; give -o an audio file name, such as sos.flac, or --play."},
+    // Live play takes the tone's options on the built-in output only, checked before anything sounds.
+    {"ToneForTheInstrumentLive", {"--play", "--midi-output", "GM", "--tone", "700", "SOS"}, "", ExitUsage,
+     "--tone sets the keyed tone of the built-in output; --midi-output GM plays its own sound. Play on --midi-output "
+     "builtin, or leave --tone out."},
+    {"RiseTooLongLive", {"--play", "--midi-output", "builtin", "--wpm", "60", "--rise", "20.5", "SOS"}, "", ExitFailure,
+     "The rise time must be between 1 and 20 ms."},
+    {"VolumeOutOfRangeLive", {"--play", "--volume", "3", "SOS"}, "", ExitFailure, "The volume must be between -60 and 0 dBFS."},
     {"ProgramOutOfRange", {"--program", "128", "-o", "/no/such/sos.mid", "SOS"}, "", ExitFailure,
      "The program must be a General MIDI program from 0 to 127."},
     // --program with an audio file plays that instrument, as --soundfont does.

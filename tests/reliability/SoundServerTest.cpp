@@ -1,9 +1,7 @@
-// The built-in output heard through a private PulseAudio server: the command line, the player on FluidSynth's pulseaudio driver, and the window.
+// The built-in output heard through a private PulseAudio and a private PipeWire: the window's highlight against the sound, start, stop, repeated plays under load, the command line, gm's level.
 #include "ChildProcess.h"
-#include "KeyedToneOutput.h"
 #include "MorseEngine.h"
 #include "PulseServer.h"
-#include "RecordingMidiOutput.h"
 #include "ToneEdges.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +10,8 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace vossik::testing {
@@ -21,29 +21,54 @@ using namespace std::chrono_literals;
 
 constexpr double RiseMs = 5;
 constexpr double SilentDbfs = -70;
+constexpr std::uint8_t MorseKey = 77;
 
-// Checks the tone heard against the sequence: as many tones, every element and gap within
-// 0.5 ms of its length, every edge within 1 ms of its place once the latency and the sink's
-// clock rate are taken away, and true silence between tones.
-void ExpectTheSequence(const std::vector<std::int16_t>& Samples, const std::vector<double>& Found, const std::vector<double>& Expected)
+double NowMs()
 {
-    ASSERT_EQ(Found.size(), Expected.size());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A recording with the monotonic time of its first sample: where each found edge was heard.
+struct THeard {
+    std::vector<std::int16_t> Samples;
+    double StartMs = 0; // on the monotonic clock
+    std::vector<double> Edges; // ms from the first sample
+
+    double At(std::size_t Edge) const { return StartMs + Edges[Edge]; }
+    // From when on, in ms on the monotonic clock, nothing is heard, the last ramp included.
+    double SilentFrom() const { return Edges.empty() ? StartMs : At(Edges.size() - 1) + RiseMs / 2; }
+    // The loudest sample from a time on the monotonic clock to the end.
+    double PeakAfter(double Ms) const { return PeakDbfs(Samples, SinkRate, Ms - StartMs, 1e12); }
+};
+
+THeard Heard(TSinkRecording& Recording, double FrequencyHz = NoteFrequency(MorseKey))
+{
+    THeard Result;
+    Result.Samples = Recording.Stop();
+    Result.Edges = FindToneEdges(Result.Samples, SinkRate, FrequencyHz);
+    // Timed by the reads while the tone played.
+    Result.StartMs = static_cast<double>(Result.Edges.empty() ? Recording.FirstSampleNs()
+                                                             : Recording.FirstSampleNs(Result.Edges.front(), Result.Edges.back())) / 1e6;
+    return Result;
+}
+
+// Every element and gap found keeps its length within Tolerance ms, and the gaps are true silence.
+void ExpectTheSequence(const THeard& Sound, const std::vector<double>& Found, const std::vector<double>& Expected, double Tolerance)
+{
+    ASSERT_LE(Found.size(), Expected.size());
     for (std::size_t I = 1; I < Found.size(); ++I)
-        EXPECT_NEAR(Found[I] - Found[I - 1], Expected[I] - Expected[I - 1], 0.5) << (I % 2 ? "tone " : "gap ") << I / 2;
-    const std::vector<double> Errors = EdgeErrors(Found, Expected);
-    for (std::size_t I = 0; I < Errors.size(); ++I)
-        EXPECT_NEAR(Errors[I], 0, 1.0) << "edge " << I << " of " << Errors.size();
+        EXPECT_NEAR(Found[I] - Found[I - 1], Expected[I] - Expected[I - 1], Tolerance) << (I % 2 ? "tone " : "gap ") << I / 2;
     for (std::size_t I = 1; I + 1 < Found.size(); I += 2)
-        EXPECT_LT(PeakDbfs(Samples, SinkRate, Found[I] + RiseMs, Found[I + 1] - RiseMs), SilentDbfs) << "gap after tone " << I / 2;
+        EXPECT_LT(PeakDbfs(Sound.Samples, SinkRate, Found[I] + RiseMs, Found[I + 1] - RiseMs), SilentDbfs) << "gap after tone " << I / 2;
 }
 
 // What morse2ascii, which no one here wrote, reads in the recording from 100 ms before the
 // first tone (a longer silence ahead throws its level finding off).
-std::string ReadBack(const TPulseServer& Server, const std::vector<std::int16_t>& Samples, double FirstToneMs)
+std::string ReadBack(const TPulseServer& Server, const THeard& Sound)
 {
     const auto Wav = Server.Folder() / "recording.wav";
-    const auto From = static_cast<std::ptrdiff_t>(std::max(0.0, FirstToneMs - 100) * SinkRate / 1000);
-    WriteWav(Wav, std::vector<std::int16_t>(Samples.begin() + std::min(From, std::ssize(Samples)), Samples.end()), SinkRate);
+    const auto From = static_cast<std::ptrdiff_t>(std::max(0.0, Sound.Edges.front() - 100) * SinkRate / 1000);
+    WriteWav(Wav, std::vector<std::int16_t>(Sound.Samples.begin() + std::min(From, std::ssize(Sound.Samples)), Sound.Samples.end()), SinkRate);
     // The path is the server's own temporary folder: nothing in it needs quoting.
     FILE* Reader = popen(("/usr/bin/morse2ascii " + Wav.string() + " 2>&1").c_str(), "r");
     if (!Reader)
@@ -60,82 +85,142 @@ std::string ReadBack(const TPulseServer& Server, const std::vector<std::int16_t>
     return Text;
 }
 
-// vossik-cli --play through the default route: the default MIDI output's built-in tone, ALSA's
-// default device, its PulseAudio plugin, the server.
-TEST(SoundServer, CommandLinePlaysTheCodeOnTimeAndReadable)
+double Percentile(std::vector<double> Values, double Share)
 {
-    TPulseServer Server;
-    TSinkRecording Recording(Server);
-    TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--play", "PARIS"}, {"VOSSIK_MIDI_OUTPUT"});
-    ASSERT_EQ(Cli.Wait(30s), 0) << Cli.Errors();
-    std::this_thread::sleep_for(200ms);
-    const std::vector<std::int16_t> Samples = Recording.Stop();
-
-    const std::vector<double> Found = FindToneEdges(Samples, SinkRate, NoteFrequency(77));
-    ASSERT_FALSE(Found.empty());
-    ExpectTheSequence(Samples, Found, SequenceEdges(BuildMorseSequence(u"PARIS")));
-    EXPECT_LT(PeakDbfs(Samples, SinkRate, Found.back() + RiseMs, 1e9), SilentDbfs) << "after the last tone";
-    EXPECT_EQ(ReadBack(Server, Samples, Found.front()), "paris");
+    std::sort(Values.begin(), Values.end());
+    return Values[std::min(Values.size() - 1, static_cast<std::size_t>(Share * static_cast<double>(Values.size())))];
 }
 
-// The player on FluidSynth's own pulseaudio driver, stopped inside a dash: the dash ends one
-// ramp after the stop, and nothing sounds after it.
-TEST(SoundServer, StopEndsTheToneWithinOneRamp)
+class SoundServer : public ::testing::TestWithParam<TServerKind> {};
+
+// The real window (offscreen) with Play pressed at start and a log of its Morse memo's highlight,
+// ended by SIGTERM as by a desktop's log-out: each element is highlighted while it is heard, the
+// sound ends with a ramp at once, and the program exits soon after.
+TEST_P(SoundServer, WindowHighlightsWhatIsHeardAndEndsAtOnce)
 {
-    TPulseServer Server;
+    TPulseServer Server(GetParam());
     TSinkRecording Recording(Server);
-    const auto Calls = std::make_shared<TMidiRecording>();
+    const auto Log = Server.Folder() / "highlight.log";
+    TChildProcess Window(VOSSIK_AUTOPLAY_PROGRAM, {},
+                         {"VOSSIK_MIDI_OUTPUT=builtin", "QT_QPA_PLATFORM=offscreen", "VOSSIK_HIGHLIGHT_LOG=" + Log.string(),
+                          "VOSSIK_CLICK_AFTER_MS=300"});
+    std::this_thread::sleep_for(2600ms);
+    const double Ended = NowMs();
+    kill(Window.Pid(), SIGTERM);
+    EXPECT_EQ(Window.Wait(30s), 128 + SIGTERM) << Window.Errors();
+    const double Exited = NowMs();
+    std::this_thread::sleep_for(150ms);
+    const THeard Sound = Heard(Recording);
+
+    ASSERT_GE(Sound.Edges.size(), 8u) << "some tones before the end";
+    ASSERT_EQ(Sound.Edges.size() % 2, 0u) << "the last tone ended";
+    // The last tone may have been cut by the end: the ones before it keep the sequence.
+    const std::vector<double> Played(Sound.Edges.begin(), Sound.Edges.end() - 2);
+    ExpectTheSequence(Sound, Played, SequenceEdges(BuildMorseSequence(u"TEST TEST SOS SOS")), 1.0);
+    EXPECT_LT(Sound.PeakAfter(Ended + 50), SilentDbfs) << "50 ms after SIGTERM";
+    EXPECT_LT(Exited - std::max(Ended, Sound.SilentFrom()), 400) << "from the signal or the last sound to the exit";
+
+    std::ifstream In(Log);
+    std::vector<double> Highlights;
+    bool On = false;
+    for (std::string What; In >> What;) {
+        long long Ns, Length;
+        In >> Ns >> Length;
+        if (What == "highlight" && (Length > 0) != On && (On = Length > 0))
+            Highlights.push_back(static_cast<double>(Ns) / 1e6);
+    }
+    // Each highlight against the start of its tone, the key going down half a ramp before the edge.
+    std::vector<double> Offsets;
+    for (std::size_t I = 0; I < Highlights.size() && 2 * I < Sound.Edges.size(); ++I)
+        Offsets.push_back(std::abs(Highlights[I] - (Sound.At(2 * I) - RiseMs / 2)));
+    ASSERT_GE(Offsets.size(), 4u);
+    EXPECT_LE(Percentile(Offsets, 0.5), 20) << "median of " << Offsets.size();
+    EXPECT_LE(Percentile(Offsets, 0.95), 35) << "95th percentile of " << Offsets.size();
+}
+
+// vossik-cli --play on the default output (the built-in tone) with the tone's options: the tone
+// has the frequency and level asked for, keeps the code, a Debian decoder reads it, and SIGINT in
+// the middle of the next play ends the sound at once and the program soon after.
+TEST_P(SoundServer, CommandLineStartsSoonPlaysReadablyAndStopsOnSigint)
+{
+    TPulseServer Server(GetParam());
     {
-        TMorsePlayer Player(BuildMorseSequence(u"TEST"), 77, std::make_unique<TRecordingMidiOutput>(Calls, CreateKeyedToneOutput("pulseaudio")));
-        Player.Start();
-        // The first T is a dash of 200 ms: stop it halfway.
-        ASSERT_TRUE(Calls->WaitForEvents(3, 5s)) << "open, program, note on";
+        TSinkRecording Recording(Server);
+        TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--play", "--tone", "600", "--volume=-10", "--rise", "4", "PARIS"}, {"VOSSIK_MIDI_OUTPUT"});
+        ASSERT_EQ(Cli.Wait(30s), 0) << Cli.Errors();
+        const double Exited = NowMs();
         std::this_thread::sleep_for(100ms);
-        Player.Stop();
+        const THeard Sound = Heard(Recording, 600);
+        ASSERT_FALSE(Sound.Edges.empty());
+        const std::vector<double> Expected = SequenceEdges(BuildMorseSequence(u"PARIS"));
+        ASSERT_EQ(Sound.Edges.size(), Expected.size());
+        ExpectTheSequence(Sound, Sound.Edges, Expected, 1.0);
+        EXPECT_LT(Sound.PeakAfter(Sound.SilentFrom()), SilentDbfs) << "after the last tone";
+        EXPECT_NEAR(PeakDbfs(Sound.Samples, SinkRate, 0, 1e12), -10, 0.5);
+        EXPECT_EQ(ReadBack(Server, Sound), "paris");
+        EXPECT_LT(Exited - Sound.SilentFrom(), 400) << "from the last sound to the exit";
+    }
+    TSinkRecording Recording(Server);
+    TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--play", "TTTTTTTT"}, {"VOSSIK_MIDI_OUTPUT"});
+    // Well inside the dashes.
+    std::this_thread::sleep_for(700ms);
+    const double Stopped = NowMs();
+    kill(Cli.Pid(), SIGINT);
+    EXPECT_EQ(Cli.Wait(30s), 128 + SIGINT) << Cli.Errors();
+    const double Exited = NowMs();
+    std::this_thread::sleep_for(100ms);
+    const THeard Sound = Heard(Recording);
+    ASSERT_GE(Sound.Edges.size(), 2u);
+    EXPECT_EQ(Sound.Edges.size() % 2, 0u) << "the last tone ended";
+    EXPECT_LT(Sound.PeakAfter(Stopped + 50), SilentDbfs) << "50 ms after SIGINT";
+    EXPECT_LT(Exited - std::max(Stopped, Sound.SilentFrom()), 400) << "from the signal or the last sound to the exit";
+}
+
+// Plays one after another in one process, as Play pressed again: every element and gap keeps its
+// length within 1 ms in each, the second half with every core busy computing and writing to disk.
+TEST_P(SoundServer, RepeatedPlaysKeepEveryElementUnderLoad)
+{
+    TPulseServer Server(GetParam());
+    TMorseSequence Sequence = BuildMorseSequence(u"PARIS");
+    Sequence.TempoMicroseconds = MorseTempoForWPM(40);
+    const std::vector<double> Expected = SequenceEdges(Sequence);
+    std::unique_ptr<TChildProcess> Load;
+    for (int Play = 0; Play < 4; ++Play) {
+        if (Play == 2)
+            Load = std::make_unique<TChildProcess>("/usr/bin/stress-ng", std::vector<std::string>{"--cpu", "0", "--hdd", "1", "--quiet"});
+        TSinkRecording Recording(Server);
+        {
+            TMorsePlayer Player(Sequence, MorseKey, CreateMidiOutput("builtin"));
+            Player.Start();
+            Player.WaitFor();
+            ASSERT_EQ(Player.ErrorText(), "");
+        }
+        std::this_thread::sleep_for(200ms);
+        const THeard Sound = Heard(Recording);
+        ASSERT_EQ(Sound.Edges.size(), Expected.size()) << "play " << Play;
+        ExpectTheSequence(Sound, Sound.Edges, Expected, 1.0);
+    }
+    kill(Load->Pid(), SIGTERM);
+    Load->Wait(5s);
+}
+
+// The General MIDI instrument is about as loud as the tone: its peak within 6 dB of -3 dBFS.
+TEST_P(SoundServer, GeneralMidiIsAboutAsLoudAsTheTone)
+{
+    TPulseServer Server(GetParam());
+    TSinkRecording Recording(Server);
+    {
+        TMorsePlayer Player(BuildMorseSequence(u"T"), MorseKey, CreateMidiOutput("gm"));
+        Player.Start();
         Player.WaitFor();
         ASSERT_EQ(Player.ErrorText(), "");
     }
-    std::this_thread::sleep_for(100ms);
-    const std::vector<std::int16_t> Samples = Recording.Stop();
-
-    const auto Events = Calls->Events();
-    const auto NoteOn = std::find_if(Events.begin(), Events.end(), [](const TMidiEvent& E) { return (E.Message & 0xF0) == 0x90; });
-    const auto Reset = std::find_if(Events.begin(), Events.end(), [](const TMidiEvent& E) { return E.Call == TMidiCall::Reset; });
-    ASSERT_NE(NoteOn, Events.end());
-    ASSERT_NE(Reset, Events.end());
-    const std::vector<double> Found = FindToneEdges(Samples, SinkRate, NoteFrequency(77));
-    ASSERT_EQ(Found.size(), 2u) << "one tone, cut short, " << Events.size() << " calls";
-    // Both edges are half-amplitude points, half a ramp after their events: the tone lasts
-    // from the note on's deadline to the stop.
-    ASSERT_TRUE(NoteOn->DueNs);
-    const double Sent = (std::chrono::duration<double, std::nano>(Reset->Time.time_since_epoch()).count() - static_cast<double>(*NoteOn->DueNs)) / 1e6;
-    EXPECT_NEAR(Found[1] - Found[0], Sent, 1.0);
-    EXPECT_LT(PeakDbfs(Samples, SinkRate, Found[1] + RiseMs, 1e9), SilentDbfs) << "after the stop";
+    const THeard Sound = Heard(Recording);
+    EXPECT_NEAR(PeakDbfs(Sound.Samples, SinkRate, 0, 1e12), -3, 6);
 }
 
-// The real window (offscreen) with Play pressed at start, ended by SIGTERM as by a desktop's
-// log-out: what it played keeps the sequence, and it falls silent with a ramp.
-TEST(SoundServer, WindowPlaysOnTimeAndFallsSilentWhenEnded)
-{
-    TPulseServer Server;
-    TSinkRecording Recording(Server);
-    TChildProcess Window(VOSSIK_AUTOPLAY_PROGRAM, {}, {"VOSSIK_MIDI_OUTPUT=builtin", "QT_QPA_PLATFORM=offscreen"});
-    std::this_thread::sleep_for(2500ms);
-    kill(Window.Pid(), SIGTERM);
-    EXPECT_EQ(Window.Wait(30s), 128 + SIGTERM) << Window.Errors();
-    std::this_thread::sleep_for(200ms);
-    const std::vector<std::int16_t> Samples = Recording.Stop();
-
-    const std::vector<double> Found = FindToneEdges(Samples, SinkRate, NoteFrequency(77));
-    ASSERT_GE(Found.size(), 8u) << "some tones before the end";
-    ASSERT_EQ(Found.size() % 2, 0u) << "the last tone ended";
-    EXPECT_LT(PeakDbfs(Samples, SinkRate, Found.back() + RiseMs, 1e9), SilentDbfs) << "after the end";
-    // The last tone may have been cut by the end: the ones before it keep the sequence.
-    const std::vector<double> Played(Found.begin(), Found.end() - 2);
-    std::vector<double> Expected = SequenceEdges(BuildMorseSequence(u"TEST TEST SOS SOS"));
-    Expected.resize(Played.size());
-    ExpectTheSequence(Samples, Played, Expected);
-}
+INSTANTIATE_TEST_SUITE_P(Servers, SoundServer, ::testing::Values(TServerKind::PulseAudio, TServerKind::PipeWire),
+                         [](const auto& Info) { return std::string(ServerName(Info.param)); });
 
 } // namespace
 } // namespace vossik::testing

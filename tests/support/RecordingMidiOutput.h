@@ -57,6 +57,7 @@ public:
     std::uint32_t Open() override;
     std::uint32_t SendShort(std::uint32_t Message) override;
     std::uint32_t SendShortAt(std::uint32_t Message, std::int64_t DueNs) override;
+    std::int64_t HeardAfterNs() const override { return FForward ? FForward->HeardAfterNs() : 0; }
     void Reset() override;
     void Close() override;
     std::optional<std::string> DescribeError(std::uint32_t Code) const override;

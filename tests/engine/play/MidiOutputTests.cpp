@@ -60,7 +60,7 @@ TEST(MidiOutputChoice, UnknownNameListsTheOutputsAndHowToChooseOne)
 
 TEST(MidiOutputChoice, BuiltinOutputsReportAnAudioDriverTheyLack)
 {
-    EXPECT_EQ(OpenError(*CreateKeyedToneOutput("no-such-driver")),
+    EXPECT_EQ(OpenError(*CreateKeyedToneOutput({}, "no-such-driver")),
               "The built-in output could not play through the audio output (Couldn't find the requested audio "
               "driver 'no-such-driver'). Check that a sound device or sound server is available, or connect a MIDI "
               "synthesizer.");

@@ -159,6 +159,15 @@ TEST_P(AudioFormatTest, TonesSoundWhereTheSequencePutsThemWithSilenceBetween)
 
 INSTANTIATE_TEST_SUITE_P(Audio, AudioFormatTest, ::testing::Values("wav", "flac"));
 
+// The instrument is about as loud as the keyed tone (-3 dBFS): its peak within 6 dB of it, not
+// FluidSynth's many-voice level some 25 dB lower.
+TEST_F(AudioTest, InstrumentIsAboutAsLoudAsTheTone)
+{
+    testing::SaveAudioByName(Dir / "t.wav", BuildMorseSequence(u"T"), 77, Settings);
+    const TAudio Audio = ReadAudio(Dir / "t.wav");
+    EXPECT_NEAR(20 * std::log10(Audio.Peak(0, Audio.Frames()) / 32768.0), -3, 6);
+}
+
 // At 18 WPM the release outlasts the three dots after the last tone: the file takes the whole of it, and
 // then the word gap of silence that closes every file, and no more.
 TEST_F(AudioTest, ReleaseTailIsKeptAndTheFileEndsSoonAfter)

@@ -11,7 +11,6 @@ namespace vossik {
 namespace {
 
 constexpr std::int32_t Rate = 48000;
-constexpr std::int64_t Latency = 480;
 constexpr std::uint8_t Key = 69;
 constexpr std::int64_t Start = 1'000'000'000; // the first callback, in ns on the monotonic clock
 
@@ -20,22 +19,26 @@ std::int64_t FrameNs(std::int64_t Frame)
     return Frame * 1'000'000'000 / Rate;
 }
 
+// The stream's buffer: each frame is heard this long after the callback due for it. An event
+// is heard Delay after its time, so it sounds Latency frames after the frame of its time.
+constexpr std::int64_t Latency = 720;
+const std::int64_t BufferNs = FrameNs(240), Delay = BufferNs + FrameNs(Latency);
+
 TToneSettings Settings()
 {
     TToneSettings Tone;
     Tone.SampleRate = Rate;
-    Tone.FrequencyHz = NoteFrequency(Key);
     return Tone;
 }
 
-// The stream rendered in buffers of the given sizes; each callback comes Late[i] ns after its
-// frames are due.
-std::vector<float> RenderStream(TLiveKeying& Keying, const std::vector<std::size_t>& Sizes, const std::vector<std::int64_t>& Late)
+// The stream rendered in buffers of the given sizes, on time, its first frame due at From.
+std::vector<float> RenderStream(TLiveKeying& Keying, const std::vector<std::size_t>& Sizes, std::int64_t From = Start)
 {
     std::vector<float> Stream;
-    for (std::size_t I = 0; I < Sizes.size(); ++I) {
-        std::vector<float> Buffer(Sizes[I], 99.0f);
-        Keying.Render(Buffer.data(), Buffer.size(), Start + FrameNs(static_cast<std::int64_t>(Stream.size())) + Late[I % Late.size()]);
+    for (const std::size_t Size : Sizes) {
+        std::vector<float> Buffer(Size, 99.0f);
+        const std::int64_t Due = From + FrameNs(static_cast<std::int64_t>(Stream.size()));
+        Keying.Render(Buffer.data(), Buffer.size(), Due, Due + BufferNs);
         Stream.insert(Stream.end(), Buffer.begin(), Buffer.end());
     }
     return Stream;
@@ -83,7 +86,7 @@ TEST(LiveKeying, KeysEachEventAtTheFrameItsTimeMapsTo)
         {"late callbacks", std::vector<std::size_t>(40, 480), {0, 3'000'000, 9'000'000, 100'000}},
     };
     for (const auto& Case : Cases) {
-        TLiveKeying Keying(Settings(), Latency);
+        TLiveKeying Keying(Settings(), Delay);
         std::vector<float> Stream;
         // Each event is sent at its time, Latency frames before it sounds: before the callback
         // that comes after that time.
@@ -98,7 +101,7 @@ TEST(LiveKeying, KeysEachEventAtTheFrameItsTimeMapsTo)
             }
             const std::size_t Size = Case.Sizes[I % Case.Sizes.size()];
             Buffer.assign(Size, 99.0f);
-            Keying.Render(Buffer.data(), Size, Now);
+            Keying.Render(Buffer.data(), Size, Now, Start + FrameNs(Rendered) + BufferNs);
             Stream.insert(Stream.end(), Buffer.begin(), Buffer.end());
             Rendered += static_cast<std::int64_t>(Size);
         }
@@ -109,41 +112,90 @@ TEST(LiveKeying, KeysEachEventAtTheFrameItsTimeMapsTo)
     }
 }
 
-// A stream that lost time (the device played 30 ms of silence of its own, and every callback
-// has come 30 ms later since) catches up in the next silence once the loss has lasted a whole
-// second: the tone after it sounds 30 ms earlier in the stream, so it keeps its place in time;
-// the tone before it is untouched.
-TEST(LiveKeying, CatchesUpTimeTheStreamLostWhileSilent)
+// A stream that lost time (the server played 30 ms of silence of its own, and every frame has
+// been heard 30 ms later since) moves the rest of the play later as a whole: every event keeps
+// its frame, so no element or gap changes, and the delay reported grows by the time lost.
+TEST(LiveKeying, AStreamThatLostTimeDelaysTheRestAsAWhole)
 {
-    constexpr std::int64_t Lost = Rate * 30 / 1000, LostFrom = 10'000;
-    const std::vector<std::int64_t> EventFrames = {1000, 5000, 120'000, 125'000};
-    TLiveKeying Keying(Settings(), Latency);
+    constexpr std::int64_t LostFrom = 10'000;
+    const std::int64_t Lost = 30'000'000;
+    const std::vector<std::int64_t> EventFrames = {1000, 5000, 20'000, 20'480, 30'000, 31'000};
+    TLiveKeying Keying(Settings(), Delay);
     std::vector<float> Stream, Buffer(480);
     std::size_t Next = 0;
-    for (std::int64_t Rendered = 0; Rendered < 130'000; Rendered += 480) {
-        const std::int64_t Now = Start + FrameNs(Rendered) + (Rendered >= LostFrom ? FrameNs(Lost) : 0);
-        for (; Next < EventFrames.size() && Start + FrameNs(EventFrames[Next] - Latency) <= Now; ++Next) {
+    for (std::int64_t Rendered = 0; Rendered < 40'000; Rendered += 480) {
+        const std::int64_t Due = Start + FrameNs(Rendered) + (Rendered >= LostFrom ? Lost : 0);
+        for (; Next < EventFrames.size() && Start + FrameNs(EventFrames[Next] - Latency) <= Due; ++Next) {
             const std::int64_t Time = Start + FrameNs(EventFrames[Next] - Latency);
             ASSERT_TRUE(Next % 2 == 0 ? Keying.KeyDown(Key, Time) : Keying.KeyUp(Key, Time));
         }
-        Keying.Render(Buffer.data(), Buffer.size(), Now);
+        Keying.Render(Buffer.data(), Buffer.size(), Due, Due + BufferNs);
         Stream.insert(Stream.end(), Buffer.begin(), Buffer.end());
     }
     std::vector<float> Expected(Stream.size());
-    AddKeyedAt(Expected, Key, {1000, 5000, 120'000 - Lost, 125'000 - Lost});
+    AddKeyedAt(Expected, Key, EventFrames);
     EXPECT_EQ(CountDiffering(Stream, Expected), 0u);
+    EXPECT_NEAR(static_cast<double>(Keying.Delay()), static_cast<double>(Delay + Lost), 1e3);
+}
+
+// Until the first key goes down the map follows the stream's reports of when it is heard, so
+// the first tone is heard exactly Delay after its time however the stream started.
+TEST(LiveKeying, TheFirstToneIsHeardItsDelayAfterItsTime)
+{
+    TLiveKeying Keying(Settings(), Delay);
+    std::vector<float> Buffer(480);
+    // A stream that started with a long buffer of its own, then ran with its usual one.
+    for (std::int64_t Frame = 0; Frame < 4800; Frame += 480)
+        Keying.Render(Buffer.data(), Buffer.size(), Start + FrameNs(Frame), Start + FrameNs(Frame) + (Frame < 2400 ? 100'000'000 : BufferNs));
+    const std::int64_t Due = Start + FrameNs(4800);
+    ASSERT_TRUE(Keying.KeyDown(Key, Due));
+    std::vector<float> Stream;
+    for (std::int64_t Frame = 4800; Frame < 9600; Frame += 480) {
+        Keying.Render(Buffer.data(), Buffer.size(), Start + FrameNs(Frame), Start + FrameNs(Frame) + BufferNs);
+        Stream.insert(Stream.end(), Buffer.begin(), Buffer.end());
+    }
+    std::vector<float> Expected(Stream.size());
+    AddKeyedAt(Expected, Key, {Latency});
+    EXPECT_EQ(CountDiffering(Stream, Expected), 0u);
+    EXPECT_EQ(Keying.Delay(), Delay);
+}
+
+// Silence while a key is held drops what is queued and ramps every tone down from the next frame
+// rendered; with every key up it leaves the last key up at its own frame, so the last tone of a
+// play that ended is heard whole.
+TEST(LiveKeying, SilenceStopsAHeldToneAtOnceAndKeepsAReleasedOneWhole)
+{
+    for (const bool Held : {true, false}) {
+        TLiveKeying Keying(Settings(), Delay);
+        ASSERT_TRUE(Keying.KeyDown(Key, Start));
+        if (!Held) {
+            ASSERT_TRUE(Keying.KeyUp(Key, Start + FrameNs(1000)));
+        }
+        std::vector<float> Stream = RenderStream(Keying, std::vector<std::size_t>(2, 400));
+        // Queued, not yet heard: dropped by the silence.
+        if (Held) {
+            ASSERT_TRUE(Keying.KeyDown(Key + 12, Start + FrameNs(800)));
+        }
+        Keying.Silence();
+        const std::vector<float> Tail = RenderStream(Keying, std::vector<std::size_t>(8, 400), Start + FrameNs(800));
+        Stream.insert(Stream.end(), Tail.begin(), Tail.end());
+        EXPECT_TRUE(Keying.Silent());
+        std::vector<float> Expected(Stream.size());
+        AddKeyedAt(Expected, Key, {Latency, Held ? 800 : 1000 + Latency});
+        EXPECT_EQ(CountDiffering(Stream, Expected), 0u) << (Held ? "held" : "released");
+    }
 }
 
 // All keys up ends every tone with its ramp, at its frame too; Silent says when the ramps have been rendered.
 TEST(LiveKeying, AllKeysUpRampsEveryToneDownAndThenIsSilent)
 {
-    TLiveKeying Keying(Settings(), Latency);
+    TLiveKeying Keying(Settings(), Delay);
     ASSERT_TRUE(Keying.KeyDown(Key, Start));
     ASSERT_TRUE(Keying.KeyDown(Key + 12, Start));
-    std::vector<float> Stream = RenderStream(Keying, std::vector<std::size_t>(5, 400), {0});
+    std::vector<float> Stream = RenderStream(Keying, std::vector<std::size_t>(5, 400));
     ASSERT_TRUE(Keying.AllKeysUp(Start + FrameNs(2000)));
     EXPECT_FALSE(Keying.Silent());
-    const std::vector<float> Tail = RenderStream(Keying, std::vector<std::size_t>(10, 400), {FrameNs(2000)});
+    const std::vector<float> Tail = RenderStream(Keying, std::vector<std::size_t>(10, 400), Start + FrameNs(2000));
     Stream.insert(Stream.end(), Tail.begin(), Tail.end());
     EXPECT_TRUE(Keying.Silent());
 
@@ -157,12 +209,12 @@ TEST(LiveKeying, AllKeysUpRampsEveryToneDownAndThenIsSilent)
 // An audio thread that stops taking events makes the sender fail instead of losing a key up.
 TEST(LiveKeying, RefusesEventsWhenTheAudioThreadStopsTakingThem)
 {
-    TLiveKeying Keying(Settings(), Latency);
+    TLiveKeying Keying(Settings(), Delay);
     std::size_t Taken = 0;
     while (Taken < 1000 && Keying.KeyDown(Key, Start))
         ++Taken;
     EXPECT_EQ(Taken, TKeyEventRing::Capacity);
-    RenderStream(Keying, std::vector<std::size_t>(3, 400), {0});
+    RenderStream(Keying, std::vector<std::size_t>(3, 400));
     EXPECT_TRUE(Keying.KeyUp(Key, Start)) << "room again once the audio thread has read";
 }
 

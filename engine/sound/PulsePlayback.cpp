@@ -1,0 +1,167 @@
+// TPulsePlayback: the stream's set-up and teardown under the client library's lock, and its write callback.
+#include "PulsePlayback.h"
+
+#include "RealTimeClass.h"
+
+#include <cstring>
+
+namespace vossik {
+namespace {
+
+const TPulseLibrary& Pulse()
+{
+    return *PulseLibrary();
+}
+
+std::uint32_t Bytes(std::int32_t Rate, int Ms)
+{
+    return static_cast<std::uint32_t>(Rate / 1000 * Ms) * sizeof(float);
+}
+
+} // namespace
+
+std::unique_ptr<TPulsePlayback> TPulsePlayback::Open(TLiveKeying& Keying, std::int32_t Rate, std::string& Error)
+{
+    if (!PulseLibrary()) {
+        Error = "PulseAudio's client library (libpulse0) is not installed";
+        return nullptr;
+    }
+    std::unique_ptr<TPulsePlayback> Playback(new TPulsePlayback(Keying, Rate));
+    if (!Playback->Start(Error))
+        return nullptr;
+    return Playback;
+}
+
+bool TPulsePlayback::Start(std::string& Error)
+{
+    FLoop = Pulse().pa_threaded_mainloop_new();
+    if (!FLoop || !(FContext = Pulse().pa_context_new(Pulse().pa_threaded_mainloop_get_api(FLoop), "Vossik"))) {
+        Error = "the sound server's client could not start";
+        return false;
+    }
+    Pulse().pa_context_set_state_callback(FContext, ContextChanged, this);
+    // The client library's thread renders the tone: started in the real-time class, it keeps it,
+    // so a busy machine cannot starve the stream.
+    {
+        const TRealTimeClass Inherited;
+        if (Pulse().pa_threaded_mainloop_start(FLoop) < 0) {
+            Error = "the sound server's client could not start";
+            return false;
+        }
+    }
+    // Only whether a server answers is waited for. The greeting, and the stream that follows once
+    // the connection is ready, take a server up to a few hundred milliseconds (a sink waking from
+    // suspension): they go on while the player waits out its lead before the first note.
+    Pulse().pa_threaded_mainloop_lock(FLoop);
+    bool Answered = Pulse().pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    pa_context_state_t State = PA_CONTEXT_UNCONNECTED;
+    while (Answered && (State = Pulse().pa_context_get_state(FContext)) <= PA_CONTEXT_CONNECTING)
+        Pulse().pa_threaded_mainloop_wait(FLoop);
+    Answered = Answered && PA_CONTEXT_IS_GOOD(State);
+    if (!Answered)
+        Error = std::string("no sound server answered (") + Pulse().pa_strerror(Pulse().pa_context_errno(FContext)) + ")";
+    Pulse().pa_threaded_mainloop_unlock(FLoop);
+    return Answered;
+}
+
+void TPulsePlayback::ContextChanged(pa_context* Context, void* Data)
+{
+    auto& Self = *static_cast<TPulsePlayback*>(Data);
+    const pa_context_state_t State = Pulse().pa_context_get_state(Context);
+    // The stream's flags depend on the server, which says who it is first.
+    if (State == PA_CONTEXT_READY && !Self.FStream) {
+        if (pa_operation* Asked = Pulse().pa_context_get_server_info(Context, ServerKnown, Data))
+            Pulse().pa_operation_unref(Asked);
+        else
+            Self.FFailed.store(true, std::memory_order_release);
+    }
+    if (!PA_CONTEXT_IS_GOOD(State))
+        Self.FFailed.store(true, std::memory_order_release);
+    Pulse().pa_threaded_mainloop_signal(Self.FLoop, 0);
+}
+
+void TPulsePlayback::ServerKnown(pa_context*, const pa_server_info* Server, void* Data)
+{
+    auto& Self = *static_cast<TPulsePlayback*>(Data);
+    const bool PipeWire = Server && Server->server_name && std::strstr(Server->server_name, "PipeWire");
+    if (!Server || !Self.Connect(!PipeWire))
+        Self.FFailed.store(true, std::memory_order_release);
+}
+
+void TPulsePlayback::StreamChanged(pa_stream* Stream, void* Data)
+{
+    if (!PA_STREAM_IS_GOOD(Pulse().pa_stream_get_state(Stream)))
+        static_cast<TPulsePlayback*>(Data)->FFailed.store(true, std::memory_order_release);
+}
+
+// On the client library's thread, once the connection is ready. AdjustLatency makes the buffer
+// asked for the whole latency: PulseAudio then runs its sink that fast. PipeWire would run its
+// graph in 256-frame cycles, which lost a cycle's sound now and then on a busy machine; without
+// it, it keeps its usual cycle, and the tone is heard a little later (which the delay reports).
+bool TPulsePlayback::Connect(bool AdjustLatency)
+{
+    const pa_sample_spec Spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate), 1};
+    FStream = Pulse().pa_stream_new(FContext, "Morse tone", &Spec, nullptr);
+    if (!FStream)
+        return false;
+    Pulse().pa_stream_set_state_callback(FStream, StreamChanged, this);
+    Pulse().pa_stream_set_write_callback(FStream, Write, this);
+    // A short buffer refilled in small requests: what the stream holds ahead of the sound is all
+    // that still plays once the tone is silenced.
+    const pa_buffer_attr Buffer{static_cast<std::uint32_t>(-1), Bytes(FRate, BufferMs), static_cast<std::uint32_t>(-1),
+                                Bytes(FRate, BufferMs / 4), static_cast<std::uint32_t>(-1)};
+    const auto Flags = static_cast<pa_stream_flags_t>((AdjustLatency ? PA_STREAM_ADJUST_LATENCY : 0) | PA_STREAM_INTERPOLATE_TIMING |
+                                                      PA_STREAM_AUTO_TIMING_UPDATE);
+    return Pulse().pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, nullptr, nullptr) >= 0;
+}
+
+TPulsePlayback::~TPulsePlayback()
+{
+    if (!FLoop)
+        return;
+    Pulse().pa_threaded_mainloop_lock(FLoop);
+    if (FStream) {
+        Pulse().pa_stream_set_write_callback(FStream, nullptr, nullptr);
+        Pulse().pa_stream_set_state_callback(FStream, nullptr, nullptr);
+        Pulse().pa_stream_disconnect(FStream);
+        Pulse().pa_stream_unref(FStream);
+    }
+    if (FContext) {
+        Pulse().pa_context_set_state_callback(FContext, nullptr, nullptr);
+        Pulse().pa_context_disconnect(FContext);
+        Pulse().pa_context_unref(FContext);
+    }
+    Pulse().pa_threaded_mainloop_unlock(FLoop);
+    Pulse().pa_threaded_mainloop_stop(FLoop);
+    Pulse().pa_threaded_mainloop_free(FLoop);
+}
+
+// Runs on the client library's thread with its lock held: renders what the server asks for into
+// the server's own memory, each piece told when its first frame will be heard. No allocation of
+// ours and no lock of ours.
+void TPulsePlayback::Write(pa_stream* Stream, std::size_t Bytes, void* Data)
+{
+    auto& Self = *static_cast<TPulsePlayback*>(Data);
+    const std::int64_t Now = MonotonicNs();
+    pa_usec_t Latency = 0;
+    int Negative = 0;
+    // Before the server's first timing report, the buffer asked for stands in for the latency.
+    std::int64_t PlaysAt = Now + (Pulse().pa_stream_get_latency(Stream, &Latency, &Negative) == 0
+                                      ? (Negative ? 0 : static_cast<std::int64_t>(Latency) * 1000)
+                                      : std::int64_t{BufferMs} * 1'000'000);
+    while (Bytes >= sizeof(float)) {
+        void* Buffer = nullptr;
+        std::size_t Size = Bytes;
+        if (Pulse().pa_stream_begin_write(Stream, &Buffer, &Size) < 0 || !Buffer)
+            return;
+        const std::size_t Frames = Size / sizeof(float);
+        if (Frames == 0)
+            return;
+        Self.FKeying.Render(static_cast<float*>(Buffer), Frames, Now, PlaysAt);
+        Pulse().pa_stream_write(Stream, Buffer, Frames * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+        Bytes -= Frames * sizeof(float);
+        PlaysAt += static_cast<std::int64_t>(Frames) * 1'000'000'000 / Self.FRate;
+    }
+}
+
+} // namespace vossik

@@ -1,0 +1,51 @@
+// The live keyed tone played through the desktop's sound server with PulseAudio's client API (PipeWire serves it too).
+#pragma once
+
+#include "LiveKeying.h"
+#include "PulseLibrary.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace vossik {
+
+// A mono playback stream that renders a TLiveKeying on the client library's own thread (in the
+// real-time class where the system allows it), telling it when each buffer will be heard as the
+// server reports the stream's latency. The stream asks for a short buffer (BufferMs), so what is
+// queued when the tone is silenced plays out within that time. Open returns once a server has
+// answered; the connection and the stream come up on their own meanwhile, and Failed tells
+// whether either was refused or lost since.
+class TPulsePlayback {
+public:
+    // The buffer the stream keeps filled ahead of the sound. With 20 or 30 ms the stream ran dry
+    // now and then on a machine with every core busy; 40 ms held.
+    static constexpr int BufferMs = 40;
+
+    // Connects to the default server (never starting one) and starts the stream; null with a
+    // finished reason in Error when there is no server or it refuses the stream.
+    static std::unique_ptr<TPulsePlayback> Open(TLiveKeying& Keying, std::int32_t Rate, std::string& Error);
+    bool Failed() const { return FFailed.load(std::memory_order_acquire); }
+    // Ends the stream and the connection.
+    ~TPulsePlayback();
+    TPulsePlayback(const TPulsePlayback&) = delete;
+    TPulsePlayback& operator=(const TPulsePlayback&) = delete;
+
+private:
+    TPulsePlayback(TLiveKeying& Keying, std::int32_t Rate) : FKeying(Keying), FRate(Rate) {}
+    bool Start(std::string& Error);
+    bool Connect(bool AdjustLatency);
+    static void ContextChanged(pa_context* Context, void* Data);
+    static void ServerKnown(pa_context* Context, const pa_server_info* Server, void* Data);
+    static void StreamChanged(pa_stream* Stream, void* Data);
+    static void Write(pa_stream* Stream, std::size_t Bytes, void* Data);
+
+    TLiveKeying& FKeying;
+    const std::int32_t FRate;
+    pa_threaded_mainloop* FLoop = nullptr;
+    pa_context* FContext = nullptr;
+    pa_stream* FStream = nullptr;
+    std::atomic<bool> FFailed{false};
+};
+
+} // namespace vossik
