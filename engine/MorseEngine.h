@@ -1,4 +1,4 @@
-// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files and sheet music, safe file writing, the keyed tone, MIDI outputs (the keyed tone live, the built-in synthesizer), the player and stop signals.
+// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files and sheet music, safe file writing, the keyed tone, MIDI outputs (the keyed tone live, the built-in synthesizer), the player and stop signals, and Morse read from sound.
 #pragma once
 
 #include "BuiltinSynthOutput.h"
@@ -11,6 +11,7 @@
 #include "MidiOutput.h"
 #include "MidiOutputChoice.h"
 #include "MorseDecoder.h"
+#include "MorseListener.h"
 #include "MorsePlayer.h"
 #include "MorseSequence.h"
 #include "MorseSpeed.h"

@@ -1,0 +1,48 @@
+// Learns the lengths of dots, dashes and the three gaps from the signal itself, and scores a run against each.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace vossik {
+
+enum class TGapClass : std::uint8_t { gcElement, gcLetter, gcWord };
+
+// Keeps the latest marks and spaces and splits them into classes by their logarithms (a ratio of lengths is
+// what stays put when a hand-sent speed drifts): marks into dots and dashes by two means, spaces into the
+// gaps inside letters (those near a dot) and the long ones, which two means split into letter and word gaps.
+// Nothing is assumed about the ratios where the signal shows them, so Farnsworth spacing (long gaps between
+// letters sent fast) and uneven hand-sent dashes are learned like standard timing; the standard ratios
+// (1:3 and 1:3:7) only fill in what has not been seen yet. Lengths are in seconds.
+class TTimingClasses {
+public:
+    TTimingClasses();
+
+    void AddMark(double Seconds);
+    void AddSpace(double Seconds);
+
+    // Whether dots and dashes have both been seen, so the dot is known and not guessed.
+    bool Settled() const { return FSettled; }
+    // Whether enough has been heard to read letters by: both kinds of marks, a dozen of them, and long gaps.
+    bool Warm() const { return FSettled && FMarks.size() >= 12 && FHaveLongGaps; }
+    bool AnyMarks() const { return !FMarks.empty(); }
+    bool AnyLongGaps() const { return FHaveLongGaps; }
+    // The estimates, in seconds; before the first mark, those of 20 WPM.
+    double Dot() const;
+    double WordGap() const;
+
+    // Log-likelihood of a mark of this length being a dash (or a dot), and of a space being of a class.
+    double MarkScore(double Seconds, bool Dash) const;
+    double SpaceScore(double Seconds, TGapClass Class) const;
+
+private:
+    void LearnMarks();
+    void LearnSpaces();
+
+    std::deque<double> FMarks, FSpaces; // logarithms of the latest lengths
+    // Logarithms of the class centres.
+    double FDot, FDash, FElement, FLetter, FWord;
+    bool FHaveLongGaps = false, FSettled = false;
+};
+
+} // namespace vossik
