@@ -39,7 +39,9 @@ bool TKeyDecision::Next(float Envelope)
         FSignal = FNoise = Envelope;
         FStarted = true;
     }
-    if (Envelope > FSignal)
+    // Peaks lift the level only between marks, to find a signal that is new or back from a fade; inside a
+    // mark the noise on top of the tone would lift it above the tone.
+    if (!FDown && Envelope > FSignal)
         FSignal += FPeakFollow * (Envelope - FSignal);
     if (FDown) {
         FSignal += FMarkFollow * (Envelope - FSignal);

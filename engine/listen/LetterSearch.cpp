@@ -13,12 +13,17 @@ namespace {
 
 // Readings kept after each run: enough to carry every split of an ambiguous gap through a letter or two.
 constexpr std::size_t BeamWidth = 16;
+// Readings this far below the best are dropped: a clean gap read in the wrong class costs about 6, and
+// keeping such readings would hold back letters every likely reading agrees on.
+constexpr double ScoreMargin = 5.0;
 // Letters a reading may hold before the best reading's oldest ones are made final anyway, so a character
 // is printed within a few letters even when the readings go on disagreeing.
 constexpr std::size_t MaxPendingLetters = 4;
-// The cost of a code no sign has, in the timing scores' units (a run three and a half spreads off its class):
-// a reading with such a code wins only when every other reading is even less likely.
-constexpr double UnknownCost = 6.0;
+// The cost of a code no sign has, in the timing scores' units (a run nearly three spreads off its class):
+// less than reading a clean gap inside a letter as a gap between letters (about 6), so a code sent as one
+// sign stays one, "?" if need be; more than the doubt about a gap halfway between the two, which the
+// letters it would make settle.
+constexpr double UnknownCost = 4.0;
 // Codes longer than any sign stop growing; they are unknown anyway.
 constexpr std::size_t MaxCodeLength = 10;
 
@@ -141,7 +146,7 @@ void TLetterSearch::Keep(std::vector<TReading>& Candidates)
             Key += Letter.SpaceBefore ? '/' : ' ';
             Key += Letter.Code;
         }
-        if (!Seen.insert(std::move(Key)).second)
+        if (Reading.Score < Candidates.front().Score - ScoreMargin || !Seen.insert(std::move(Key)).second)
             continue;
         FReadings.push_back(std::move(Reading));
         if (FReadings.size() == BeamWidth)

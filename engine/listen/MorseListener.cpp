@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace vossik {
@@ -34,10 +32,12 @@ constexpr double RetuneShare = 0.15;
 // Runs shorter than this share of a dot, or than a quarter of the dot at 60 WPM, are noise or a dip in a
 // fade, not elements or gaps.
 constexpr double GlitchShare = 0.25, ShortestRun = 0.005;
-// A space this many word gaps long is a pause: the letters so far are final. Until gaps between letters
-// have been told from gaps between words, a pause is also at least FirstPauseSeconds, for Farnsworth
-// spacing puts long gaps even between letters.
-constexpr double PauseWordGaps = 1.4, FirstPauseSeconds = 1.5;
+// A space this many word gaps long is a pause: the letters so far are final. Until the timing is warm, a
+// pause is also at least FirstPauseSeconds, for Farnsworth spacing puts long gaps even between letters.
+constexpr double PauseWordGaps = 1.4, FirstPauseSeconds = 2.5;
+// The first pass is read again after this many baseband samples (about half a minute) even if the timing
+// never warms up, so memory stays bounded and something is printed.
+constexpr std::size_t MaxFirstPass = 30000;
 // A pause shorter than this many word gaps still teaches the timing classes what a long gap is.
 constexpr double LearnedPauseWordGaps = 3.0;
 // Samples decoded in one go by ListenToSamples: small enough to stay in the cache.
@@ -95,20 +95,29 @@ void TMorseListener::Decode(const float* Samples, std::size_t Count)
     FBaseband.clear();
     FMixer->Feed(Samples, Count, FBaseband);
     for (const std::complex<float> Sample : FBaseband) {
-        const bool Down = FDecision->Next(FFilter.Next(Sample));
-        ++FHeard;
-        if (Down != FDown) {
-            EndRun(FDown, double(FRunLength) / FBasebandRate, RunStart());
-            FDown = Down;
-            FRunLength = 0;
-        }
-        ++FRunLength;
-        if (!FDown && FMarkSincePause) {
-            const double Silence = double(FRunLength) / FBasebandRate + (FHolding && !FHeldMark ? FHeldSeconds : 0.0);
-            const double PauseAfter = PauseWordGaps * FTiming.WordGap();
-            if (Silence > (FTiming.AnyLongGaps() ? PauseAfter : std::max(PauseAfter, FirstPauseSeconds)))
-                Pause();
-        }
+        if (!FWarm)
+            FFirstPass.push_back(Sample);
+        Hear(Sample);
+        if (FReadAgain || FFirstPass.size() > MaxFirstPass)
+            ReadFirstPassAgain();
+    }
+}
+
+void TMorseListener::Hear(std::complex<float> Sample)
+{
+    const bool Down = FDecision->Next(FFilter.Next(Sample));
+    ++FHeard;
+    if (Down != FDown) {
+        EndRun(FDown, double(FRunLength) / FBasebandRate, RunStart());
+        FDown = Down;
+        FRunLength = 0;
+    }
+    ++FRunLength;
+    if (!FDown && FMarkSincePause) {
+        const double Silence = double(FRunLength) / FBasebandRate + (FHolding && !FHeldMark ? FHeldSeconds : 0.0);
+        const double PauseAfter = PauseWordGaps * FTiming.WordGap();
+        if (Silence > (FWarm ? PauseAfter : std::max(PauseAfter, FirstPauseSeconds)))
+            Pause();
     }
 }
 
@@ -138,7 +147,6 @@ void TMorseListener::EndRun(bool Mark, double Seconds, double At)
 
 void TMorseListener::Accept(bool Mark, double Seconds, double At)
 {
-    if (getenv("LDEBUG")) fprintf(stderr, "%s %.0f at %.2f dot %.0f L %zu S %.3f N %.3f\n", Mark ? "MARK" : "space", Seconds*1000, At, FTiming.Dot()*1000, FFilter.Length(), FDecision->SignalLevel(), FDecision->NoiseLevel());
     if (!Mark && !FMarkSincePause) {
         // The silence before the first mark is nothing; a pause between marks is a long gap to learn from.
         if (FTiming.AnyMarks() && Seconds < LearnedPauseWordGaps * FTiming.WordGap())
@@ -148,50 +156,58 @@ void TMorseListener::Accept(bool Mark, double Seconds, double At)
     if (Mark) {
         FTiming.AddMark(Seconds);
         FMarkSincePause = true;
-        // Only a dot known from both kinds of marks sets the filter: a filter too long for the real dots
-        // would fill the gaps inside letters, join their marks and make the dot look longer still.
-        const double Dot = FTiming.Settled() ? std::max(FTiming.Dot(), FFirstFilter / FilterShare) : FFirstFilter / FilterShare;
-        const double Length = std::min(FilterShare * Dot, LongestFilterSeconds) * FBasebandRate;
-        if (std::abs(Length - double(FFilter.Length())) > RetuneShare * double(FFilter.Length()))
-            FFilter.SetLength(static_cast<std::size_t>(std::lround(Length)));
+        FitFilter();
     } else {
         FTiming.AddSpace(Seconds);
     }
-    // The first runs wait until the timing has learned enough to read them; then they are read again.
     if (!FWarm) {
-        FEarly.push_back({Mark, Seconds, At});
-        if (FTiming.Warm()) {
-            FWarm = true;
-            ReadEarlyRuns();
-        }
+        FReadAgain = FReadAgain || FTiming.Warm();
         return;
     }
-    Read(Mark, Seconds, At);
-}
-
-void TMorseListener::Read(bool Mark, double Seconds, double At)
-{
     if (Mark)
         FSearch.Mark(Seconds, At, FTiming);
     else
         FSearch.Space(Seconds, FTiming);
 }
 
-void TMorseListener::ReadEarlyRuns()
+void TMorseListener::FitFilter()
 {
-    for (const TRun& Run : FEarly)
-        Read(Run.Mark, Run.Seconds, Run.At);
-    FEarly.clear();
+    // Only a unit known from both kinds of marks sets the filter: a filter too long for the real dots
+    // would fill the gaps inside letters, join their marks and make the dot look longer still.
+    const double Dot = FTiming.Settled() ? FTiming.Unit() : FFirstFilter / FilterShare;
+    const double Length = std::min(FilterShare * Dot, LongestFilterSeconds) * FBasebandRate;
+    if (std::abs(Length - double(FFilter.Length())) > RetuneShare * double(FFilter.Length()))
+        FFilter.SetLength(static_cast<std::size_t>(std::lround(Length)));
+}
+
+void TMorseListener::ReadFirstPassAgain()
+{
+    // The first pass only learned the timing; the letters are read on a second pass over the same baseband,
+    // with the filter matched to the speed from its first sample and a fresh decision.
+    const std::vector<std::complex<float>> FirstPass = std::exchange(FFirstPass, {});
+    FWarm = true;
+    FReadAgain = false;
+    FDecision.emplace(FBasebandRate);
+    FitFilter();
+    FDown = FHolding = FMarkSincePause = false;
+    FRunLength = 0;
+    FHeard -= static_cast<std::int64_t>(FirstPass.size());
+    for (const std::complex<float> Sample : FirstPass)
+        Hear(Sample);
 }
 
 void TMorseListener::Pause()
 {
+    // Before the timing is warm, a pause is the end of a short message: read it with what was learned.
+    if (!FWarm) {
+        FReadAgain = true;
+        return;
+    }
     // The mark held back is final: the silence after it is far too long to be a glitch.
     if (FHolding && FHeldMark) {
         Accept(true, FHeldSeconds, FHeldAt);
         FHolding = false;
     }
-    ReadEarlyRuns();
     FSearch.Pause();
     FMarkSincePause = false;
 }
@@ -200,6 +216,8 @@ void TMorseListener::Finish()
 {
     if (!FMixer)
         return;
+    if (!FWarm)
+        ReadFirstPassAgain();
     if (FRunLength > 0)
         EndRun(FDown, double(FRunLength) / FBasebandRate, RunStart());
     FRunLength = 0;

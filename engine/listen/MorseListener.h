@@ -30,7 +30,9 @@ struct THeardMorse {
 // The decoder, stage by stage: the tone finder (or the given pitch), the mixer to baseband, the filter
 // matched to the learned dot, the key decision, a cleaner that joins runs too short to be elements to
 // their neighbours, the timing classes and the letter search. Audio before the tone is found is kept (the
-// last few seconds) and decoded once it is. A character is final within a letter or two of its end, or at a
+// last few seconds) and decoded once it is. The baseband is read twice at the start: a first pass learns
+// the speed and the timing (a score of marks, both kinds of long gaps), then the same samples are read
+// again through the filter matched to that speed, and from then on once. A character is final within a letter or two of its end, or at a
 // pause somewhat longer than a word gap, whichever comes first; Finish() makes the rest final. Works in
 // constant memory for any length of input. Samples are mono, at any level.
 class TMorseListener {
@@ -54,9 +56,10 @@ private:
     double RunStart() const;
     void EndRun(bool Mark, double Seconds, double At);
     void Accept(bool Mark, double Seconds, double At);
+    void Hear(std::complex<float> Sample);
+    void FitFilter();
+    void ReadFirstPassAgain();
     void Pause();
-    void Read(bool Mark, double Seconds, double At);
-    void ReadEarlyRuns();
 
     const double FSampleRate;
     TToneFinder FFinder;
@@ -75,13 +78,9 @@ private:
     // The run held back in case the next one is a glitch that joins it to the one after.
     bool FHeldMark = false, FHolding = false;
     double FHeldSeconds = 0.0, FHeldAt = 0.0;
-    // The first runs, kept until the timing classes are warm.
-    struct TRun {
-        bool Mark;
-        double Seconds, At;
-    };
-    std::vector<TRun> FEarly;
-    bool FWarm = false;
+    // The baseband kept until the timing classes are warm, to be read again with them.
+    std::vector<std::complex<float>> FFirstPass;
+    bool FWarm = false, FReadAgain = false;
     // Whether a mark came since the last pause: spaces before the first mark belong to no letter.
     bool FMarkSincePause = false;
 };

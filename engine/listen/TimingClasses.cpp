@@ -81,6 +81,7 @@ TTimingClasses::TTimingClasses()
 }
 
 double TTimingClasses::Dot() const { return std::exp(FDot); }
+double TTimingClasses::Unit() const { return std::exp(0.5 * (FDot + FElement)); }
 double TTimingClasses::WordGap() const { return std::exp(FWord); }
 
 void TTimingClasses::AddMark(double Seconds)
@@ -139,7 +140,7 @@ void TTimingClasses::LearnSpaces()
     if (Split.LowCount > 0 && Split.HighCount > 0 && Split.High - Split.Low >= MinWordRatio) {
         FLetter = Split.Low;
         FWord = Split.High;
-        FHaveLongGaps = true;
+        FHaveLongGaps = FSplitLongGaps = true;
         return;
     }
     const double Centre = Mean(Long);

@@ -23,12 +23,16 @@ public:
 
     // Whether dots and dashes have both been seen, so the dot is known and not guessed.
     bool Settled() const { return FSettled; }
-    // Whether enough has been heard to read letters by: both kinds of marks, a dozen of them, and long gaps.
-    bool Warm() const { return FSettled && FMarks.size() >= 12 && FHaveLongGaps; }
+    // Whether enough has been heard to read letters by: both kinds of marks, a score of them, and both
+    // gaps between letters and between words.
+    bool Warm() const { return FSettled && FMarks.size() >= 20 && FSplitLongGaps; }
     bool AnyMarks() const { return !FMarks.empty(); }
     bool AnyLongGaps() const { return FHaveLongGaps; }
     // The estimates, in seconds; before the first mark, those of 20 WPM.
     double Dot() const;
+    // The unit of the timing: between the learned dot and the gap inside letters. A threshold that cuts
+    // marks short lengthens gaps by as much, so this is the true dot where either alone is not.
+    double Unit() const;
     double WordGap() const;
 
     // Log-likelihood of a mark of this length being a dash (or a dot), and of a space being of a class.
@@ -42,7 +46,7 @@ private:
     std::deque<double> FMarks, FSpaces; // logarithms of the latest lengths
     // Logarithms of the class centres.
     double FDot, FDash, FElement, FLetter, FWord;
-    bool FHaveLongGaps = false, FSettled = false;
+    bool FHaveLongGaps = false, FSplitLongGaps = false, FSettled = false;
 };
 
 } // namespace vossik

@@ -17,9 +17,11 @@ constexpr double AverageSeconds = 2.0;
 // A pitch needs at least this much audio behind it, so that a few noisy blocks cannot fake a peak and its
 // height over the noise is measured well enough to choose the first filter by.
 constexpr double MinSeconds = 1.5;
-// The peak over the band's median (noise) and over the strongest other peak: 8 dB and 6 dB. Averaged noise
-// has no bin more than about 4 dB over its median; the notes of a chord are within a few dB of each other.
-constexpr double PeakOverMedian = 6.3, PeakOverOthers = 4.0;
+// The peak must stand 8 dB over the band's median (the noise), and 10 dB over any other peak that is itself
+// a signal, 4 dB or more over the median (averaged noise has no bin that high). Notes of music sound
+// together at levels within a few dB of each other; a Morse signal is alone in its band or far stronger
+// than the rest (--pitch chooses among comparable ones).
+constexpr double PeakOverMedian = 6.3, OtherSignalOverMedian = 2.5, PeakOverOthers = 10.0;
 // Bins next to the peak belong to it (the Hann window's main lobe and the keying's sidebands).
 constexpr std::size_t PeakWidthBins = 4;
 
@@ -90,7 +92,8 @@ void TToneFinder::AnalyseBlock()
     for (std::size_t K = Low; K <= High; ++K) {
         const bool Beside = K + PeakWidthBins >= Peak && K <= Peak + PeakWidthBins;
         const bool LocalPeak = FAverage[K] >= FAverage[K - 1] && FAverage[K] >= FAverage[K + 1];
-        if (!Beside && LocalPeak && FAverage[K] * PeakOverOthers > FAverage[Peak])
+        const bool Signal = FAverage[K] >= OtherSignalOverMedian * Median;
+        if (!Beside && LocalPeak && Signal && FAverage[K] * PeakOverOthers > FAverage[Peak])
             return;
     }
     // The peak between bins: a parabola through the logarithms of the three bins around it.
