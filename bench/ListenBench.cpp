@@ -172,14 +172,17 @@ int main()
     std::printf("%-30s %8s %8s %12s %12s\n", "condition (CER)", "target", "Vossik", "morse2ascii", "multimon-ng");
     double AudioSeconds = 0.0, DecodeSeconds = 0.0;
     bool AllMet = true;
-    std::uint32_t Seed = 1;
     // LISTEN_BENCH_ONLY=text runs only the conditions whose names hold it; LISTEN_BENCH_SHOW prints each text.
     const char* Only = std::getenv("LISTEN_BENCH_ONLY");
-    for (const TCondition& Condition : Conditions()) {
+    const std::vector<TCondition> All = Conditions();
+    for (std::size_t Index = 0; Index < All.size(); ++Index) {
+        const TCondition& Condition = All[Index];
         if (Only && std::string(Condition.Name).find(Only) == std::string::npos)
             continue;
         double Errors[3] = {0, 0, 0}, Sent = 0;
-        for (int File = 0; File < FilesPerCondition; ++File, ++Seed) {
+        for (int File = 0; File < FilesPerCondition; ++File) {
+            // Each condition has its own seeds, so running some conditions alone reads the same files.
+            const auto Seed = static_cast<std::uint32_t>(100 * Index + File + 1);
             std::mt19937 Random(Seed);
             TSynthesis S = Condition.Synthesis;
             S.Seed = Seed;
@@ -210,7 +213,7 @@ int main()
                 std::string Ascii;
                 for (const char16_t C : Heard.Text)
                     Ascii += C < 128 ? char(C) : '#';
-                std::printf("  %s\n  %s\n", Text.c_str(), Ascii.c_str());
+                std::printf("  %.1f Hz at %.0f Hz\n  %s\n  %s\n", S.PitchHz, S.SampleRate, Text.c_str(), Ascii.c_str());
             }
         }
         const double Ours = 100.0 * Errors[0] / Sent, Peer1 = 100.0 * Errors[1] / Sent, Peer2 = 100.0 * Errors[2] / Sent;

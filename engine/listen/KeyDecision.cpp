@@ -18,7 +18,7 @@ constexpr float Hysteresis = 0.15f;
 // The signal must stand this far above the floor (amplitude ratio) to key at all. Noise alone, split by
 // the same rule, has its "marks" about 1.7 times as high as its "spaces"; a Morse signal that the matched
 // filter can read at all, 3 times or more.
-constexpr float Squelch = 2.6f;
+constexpr float Squelch = 2.6f, NoiseExcess = 2.0f;
 
 float Follow(double Seconds, double Rate)
 {
@@ -48,8 +48,13 @@ bool TKeyDecision::Next(float Envelope)
     } else {
         // A plain mean at first, so the floor is right from the first tenths of a second; noise before the
         // first mark would otherwise stand far above a floor still rising from zero.
-        ++FNoiseSamples;
-        FNoise += std::max(FNoiseFollow, 1.0f / float(FNoiseSamples)) * (Envelope - FNoise);
+        // While the squelch holds a signal out, its marks must not lift the floor, or the floor would rise
+        // to the signal and keep it out for good: noise alone is over twice its mean only 4 % of the time.
+        const bool Held = FSignal <= Squelch * FNoise && Envelope > NoiseExcess * FNoise;
+        if (!Held) {
+            ++FNoiseSamples;
+            FNoise += std::max(FNoiseFollow, 1.0f / float(FNoiseSamples)) * (Envelope - FNoise);
+        }
         FSignal += FSink * (FNoise - FSignal);
     }
     const float Middle = 0.5f * (FSignal + FNoise), Margin = Hysteresis * (FSignal - FNoise);

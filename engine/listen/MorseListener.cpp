@@ -29,8 +29,8 @@ constexpr double ShortestFirstFilter = 0.01, LongestFirstFilter = 0.04, FixedPit
 constexpr double FirstFilterSnr = 8.0, FinderBinHz = 11.0, KeyDownShare = 0.45;
 // The filter follows the speed when the learned dot moves by more than this share.
 constexpr double RetuneShare = 0.15;
-// Runs shorter than this share of a dot, or than a quarter of the dot at 60 WPM, are noise or a dip in a
-// fade, not elements or gaps.
+// Runs shorter than this share of a dot, than a quarter of the dot at 60 WPM, or than half the matched
+// filter (which smooths away anything shorter) are noise or a dip in a fade, not elements or gaps.
 constexpr double GlitchShare = 0.25, ShortestRun = 0.005;
 // A space this many word gaps long is a pause: the letters so far are final. Until the timing is warm, a
 // pause is also at least FirstPauseSeconds, for Farnsworth spacing puts long gaps even between letters.
@@ -134,7 +134,7 @@ void TMorseListener::EndRun(bool Mark, double Seconds, double At)
     } else if (Mark == FHeldMark) {
         FHeldSeconds += Seconds;
         return;
-    } else if (Seconds < std::max(GlitchShare * FTiming.Dot(), ShortestRun)) {
+    } else if (Seconds < std::max({GlitchShare * FTiming.Dot(), ShortestRun, 0.5 * double(FFilter.Length()) / FBasebandRate})) {
         FHeldSeconds += Seconds;
         return;
     } else {
@@ -174,8 +174,10 @@ void TMorseListener::FitFilter()
 {
     // Only a unit known from both kinds of marks sets the filter: a filter too long for the real dots
     // would fill the gaps inside letters, join their marks and make the dot look longer still.
+    // Never shorter than the first window, which the signal's SNR chose: a shorter one lets noise through
+    // as short runs, which teach a shorter dot, which shortens the window further.
     const double Dot = FTiming.Settled() ? FTiming.Unit() : FFirstFilter / FilterShare;
-    const double Length = std::min(FilterShare * Dot, LongestFilterSeconds) * FBasebandRate;
+    const double Length = std::clamp(FilterShare * Dot, FFirstFilter, LongestFilterSeconds) * FBasebandRate;
     if (std::abs(Length - double(FFilter.Length())) > RetuneShare * double(FFilter.Length()))
         FFilter.SetLength(static_cast<std::size_t>(std::lround(Length)));
 }
