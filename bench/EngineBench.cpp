@@ -53,7 +53,7 @@ void BM_SaveMorseAudio(benchmark::State& State, const char* Extension)
                                        ("vossik-bench-" + std::to_string(::getpid()) + "." + Extension);
     const double AudioSeconds = double(Sequence.TotalTicks) * Sequence.TempoMicroseconds / vossik::MidiPPQ / 1e6;
     for (auto _ : State)
-        vossik::SaveMorseAudio(File, Sequence, 77, {});
+        vossik::SaveMorseAudio(File, vossik::AudioFileFormat(Extension), Sequence, 77, {});
     State.counters["audio_seconds"] = AudioSeconds;
     State.counters["audio_per_wall"] = benchmark::Counter(AudioSeconds, benchmark::Counter::kIsIterationInvariantRate);
     State.counters["file_MB"] = double(std::filesystem::file_size(File)) / 1e6;

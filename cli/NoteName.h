@@ -1,6 +1,8 @@
 // The --note value: a MIDI key number or a note name such as F5, C#4 or Bb3.
 #pragma once
 
+#include "MusicXmlWriter.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -10,10 +12,10 @@ namespace vossik {
 // The keys of a piano, as the window offers them.
 inline constexpr int LowestNote = 21, HighestNote = 108;
 
-// A --note value: the MIDI key, and whether it was named with a flat, as sheet music then spells it.
+// A --note value: the MIDI key, and the pitch as named, which sheet music keeps (none for a key number).
 struct TNoteChoice {
     std::int32_t Key;
-    bool Flat;
+    std::optional<TPitchName> Named;
 };
 
 // The MIDI key of "77", "F5", "c#4" or "Bb3" (60 is C4; # raises and b lowers by a semitone), or

@@ -92,4 +92,12 @@ std::u16string ReadText(const std::optional<std::string>& Argument, const std::s
     return Text;
 }
 
+bool IsBlankText(std::u16string_view Text)
+{
+    for (const char16_t Unit : Text)
+        if (Unit > u' ')
+            return false;
+    return true;
+}
+
 } // namespace vossik

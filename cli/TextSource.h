@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vossik {
 
@@ -24,6 +25,9 @@ inline constexpr TTextLimit EncodeLimit{MaxMorseTextLength, "encode"};
 // The decoder takes the code the encoder prints for such a text: no character's code and the gap
 // after it take more than eight characters.
 inline constexpr TTextLimit DecodeLimit{8 * std::size_t{MaxMorseTextLength}, "decode"};
+
+// True when the text holds nothing but blanks, line breaks and control characters, as the window tests it.
+bool IsBlankText(std::u16string_view Text);
 
 // The TEXT argument as it is, or else the contents of InputFile (standard input when it is empty or
 // "-") without one final line break (LF or CR LF), as every Unix text tool reads a text file.

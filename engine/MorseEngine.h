@@ -1,4 +1,4 @@
-// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files and sheet music, safe file writing, the keyed tone, MIDI outputs (the keyed tone live, the built-in synthesizer), the player and stop signals, and Morse read from sound.
+// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files, safe file writing, the keyed tone, MIDI outputs (the keyed tone live, the built-in synthesizer), the player and stop signals, and Morse read from sound. Sheet music (MusicXmlWriter.h), audio files (MorseAudio.h) and Morse read from audio files (SoundFileListener.h) are for the command line, which links them alone.
 #pragma once
 
 #include "BuiltinSynthOutput.h"
@@ -15,6 +15,5 @@
 #include "MorsePlayer.h"
 #include "MorseSequence.h"
 #include "MorseSpeed.h"
-#include "MusicXmlWriter.h"
 #include "StopSignals.h"
 #include "UncodedCharacters.h"

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   qt6-base-dev libgl-dev libicu-dev libxcb1-dev
   librtmidi-dev libasound2-dev libjack-dev libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont libsndfile1-dev
-  libcli11-dev nlohmann-json3-dev zlib1g-dev
+  libcli11-dev nlohmann-json3-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
   midicsv morse2ascii unzip musescore3 lilypond jackd1 xvfb xauth bsdutils diffutils

@@ -3,7 +3,6 @@
 
 #include "BuiltinSynthOutput.h"
 #include "FileError.h"
-#include "FileExtension.h"
 #include "FluidFileRenderer.h"
 #include "MidiFileWriter.h"
 #include "SafeFileWriter.h"
@@ -47,20 +46,6 @@ std::string Number(double Value)
     if (Result.size() > 2 && Result.compare(Result.size() - 2, 2, ".0") == 0)
         Result.resize(Result.size() - 2);
     return Result;
-}
-
-// libsndfile's format for the type of the audio file that FileName's extension names.
-int AudioFormat(const fs::path& FileName)
-{
-    const int Format = SndFileFormat(LowerCaseExtension(FileName));
-    if (Format == 0) {
-        std::string Supported = ".mid, .musicxml, .mxl";
-        for (const std::string& Item : AudioFileExtensions())
-            Supported += ", ." + Item;
-        throw Exception("The file type of \"" + FileName.string() + "\" is not known from its extension. Supported: " +
-                        Supported + ".");
-    }
-    return Format;
 }
 
 bool IsOpus(int Format)
@@ -187,11 +172,13 @@ struct TAudioJob {
     std::int64_t ExpectedFrames = 0;
 };
 
-TAudioJob PrepareAudio(const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
+TAudioJob PrepareAudio(const fs::path& FileName, int Format, const TMorseSequence& Sequence, std::uint8_t Note,
                        const TAudioSettings& Settings)
 {
+    if (Format == 0)
+        throw EArgumentException("\"" + FileName.string() + "\" is not of a type of audio file written here.");
     TAudioJob Job;
-    Job.Format = AudioFormat(FileName);
+    Job.Format = Format;
     Job.SampleRate = ChosenSampleRate(Job.Format, Settings);
     CheckSampleRate(FileName, Job.Format, Job.SampleRate, Settings.Instrument);
     // The sequence and key must make a MIDI file, which is what the instrument plays.
@@ -311,15 +298,14 @@ void WriteAudio(int Fd, const fs::path& Shown, const TAudioJob& Job, const TAudi
 
 } // namespace
 
-bool IsMidiFileName(const fs::path& FileName)
-{
-    const std::string Extension = LowerCaseExtension(FileName);
-    return Extension == "mid" || Extension.empty();
-}
-
 std::vector<std::string> AudioFileExtensions()
 {
     return SndFileExtensions();
+}
+
+int AudioFileFormat(const std::string& Extension)
+{
+    return SndFileFormat(Extension);
 }
 
 std::pair<std::int32_t, std::int32_t> AudioSampleRateRange(bool Instrument)
@@ -338,16 +324,16 @@ const std::vector<std::int32_t>& OpusSampleRates()
     return Rates;
 }
 
-void CheckMorseAudio(const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
+void CheckMorseAudio(const fs::path& FileName, int Format, const TMorseSequence& Sequence, std::uint8_t Note,
                      const TAudioSettings& Settings)
 {
-    PrepareAudio(FileName, Sequence, Note, Settings);
+    PrepareAudio(FileName, Format, Sequence, Note, Settings);
 }
 
-void WriteMorseAudio(int Fd, const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
+void WriteMorseAudio(int Fd, const fs::path& FileName, int Format, const TMorseSequence& Sequence, std::uint8_t Note,
                      const TAudioSettings& Settings, const TAudioProgress& Progress)
 {
-    const TAudioJob Job = PrepareAudio(FileName, Sequence, Note, Settings);
+    const TAudioJob Job = PrepareAudio(FileName, Format, Sequence, Note, Settings);
     const fs::path Shown = FullPath(FileName);
     if (Settings.Instrument) {
         TFluidLogCapture Log;
@@ -361,10 +347,10 @@ void WriteMorseAudio(int Fd, const fs::path& FileName, const TMorseSequence& Seq
     }
 }
 
-void SaveMorseAudio(const fs::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
+void SaveMorseAudio(const fs::path& FileName, int Format, const TMorseSequence& Sequence, std::uint8_t Note,
                     const TAudioSettings& Settings, const TAudioProgress& Progress)
 {
-    SaveFileThrough(FileName, [&](int Fd) { WriteMorseAudio(Fd, FileName, Sequence, Note, Settings, Progress); });
+    SaveFileThrough(FileName, [&](int Fd) { WriteMorseAudio(Fd, FileName, Format, Sequence, Note, Settings, Progress); });
 }
 
 } // namespace vossik

@@ -37,13 +37,13 @@ public:
     using Exception::Exception;
 };
 
-// True when FileName ends in ".mid", in any letter case, or has no extension at all (a MIDI file, as
-// vossik-cli always wrote): a Standard MIDI File, not audio.
-bool IsMidiFileName(const std::filesystem::path& FileName);
-
 // The extensions, in lower case and without the dot, of the audio files that can be written here: the
 // types libsndfile writes in mono. Sorted.
 std::vector<std::string> AudioFileExtensions();
+
+// libsndfile's format (type and encoding) of the audio files with an extension from AudioFileExtensions.
+// The format is what the functions below write; FileName only names the file in messages.
+int AudioFileFormat(const std::string& Extension);
 
 // The sample rates that can be rendered: 8000 to 192000 Hz for the tone; for the instrument as far as
 // FluidSynth goes.
@@ -52,24 +52,23 @@ std::pair<std::int32_t, std::int32_t> AudioSampleRateRange(bool Instrument = fal
 // The sample rates Opus files take.
 const std::vector<std::int32_t>& OpusSampleRates();
 
-// Every check SaveMorseAudio makes before it writes, without touching any file: an audio extension (in any
-// letter case), a sample rate the type and the sound take, the tone's frequency, rise time (no longer than
+// Every check SaveMorseAudio makes before it writes, without touching any file: a sample rate the type and the sound take, the tone's frequency, rise time (no longer than
 // the sequence's shortest tone) and level, or a readable SoundFont, the sequence and key, and for WAV a
 // size that the format can hold. Throws Exception with a finished message.
-void CheckMorseAudio(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
-                     const TAudioSettings& Settings);
+void CheckMorseAudio(const std::filesystem::path& FileName, int Format, const TMorseSequence& Sequence,
+                     std::uint8_t Note, const TAudioSettings& Settings);
 
 // Renders the audio file as SaveMorseAudio does into Fd (open for reading and writing at offset 0, left
-// open), where a file transaction stages FileName's new content; FileName gives the type and the messages.
-void WriteMorseAudio(int Fd, const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
-                     const TAudioSettings& Settings, const TAudioProgress& Progress = {});
+// open), where a file transaction stages FileName's new content.
+void WriteMorseAudio(int Fd, const std::filesystem::path& FileName, int Format, const TMorseSequence& Sequence,
+                     std::uint8_t Note, const TAudioSettings& Settings, const TAudioProgress& Progress = {});
 
-// Writes the sequence as mono audio of the type the extension names. By default each note keys a sine at
+// Writes the sequence as mono audio in libsndfile's Format. By default each note keys a sine at
 // the tone's frequency (see TToneGenerator), exact to the sample; with Settings.Instrument FluidSynth plays
 // the sequence as SaveMorseMidi would write it, on Note with the program, until the last note has died away.
 // Both are deterministic. The file is replaced only once complete, as SaveMorseMidi replaces its file.
 // Throws Exception (EAudioStopped when Progress returned false).
-void SaveMorseAudio(const std::filesystem::path& FileName, const TMorseSequence& Sequence, std::uint8_t Note,
-                    const TAudioSettings& Settings, const TAudioProgress& Progress = {});
+void SaveMorseAudio(const std::filesystem::path& FileName, int Format, const TMorseSequence& Sequence,
+                    std::uint8_t Note, const TAudioSettings& Settings, const TAudioProgress& Progress = {});
 
 } // namespace vossik

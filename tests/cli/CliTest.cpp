@@ -96,6 +96,9 @@ const TOutputCase OutputCases[] = {
     {"DecodeStandardInput", {"--decode"}, "-- --- .-. ... .\n", "MORSE\n"},
     {"DecodeRussian", {"--decode", "--alphabet", "russian", ". .- .-.-"}, "", "\u0415\u0410\u042F\n"},
     {"DecodeLatinByDefault", {"--decode", ". .- .-.-"}, "", "EA\u042F\n"},
+    // Several words are one text, joined by single spaces, to encode and to decode.
+    {"WordsAreOneText", {"HELLO", "WORLD"}, "", ".... . .-.. .-.. --- / .-- --- .-. .-.. -..\n"},
+    {"DecodeWordsAreOneText", {"--decode", "...", "---", "..."}, "", "SOS\n"},
 };
 
 void PrintTo(const TOutputCase& Case, std::ostream* Out)
@@ -116,6 +119,9 @@ TEST_P(CliOutputTest, PrintsTheDisplay)
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliOutputTest, ::testing::ValuesIn(OutputCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+const std::string StandardOutputTwice =
+    "Standard output (-o -, /dev/stdout, /dev/fd/1) is given more than once; it holds one file, so give it once.";
 
 struct TErrorCase {
     const char* Name;
@@ -169,10 +175,10 @@ const TErrorCase ErrorCases[] = {
     {"MissingInputFile", {"-i", "/no/such/text.txt"}, "", ExitFailure,
      "Cannot read file \"/no/such/text.txt\". No such file or directory"},
     {"InputIsAFolder", {"-i", "/tmp"}, "", ExitFailure, "Cannot read file \"/tmp\". Is a directory"},
-    // Morse-mode tones have no note values; refused before the text is read.
-    {"SheetMusicNeedsMusicalMode", {"-o", "/no/such/sos.musicxml"}, "SOS", ExitFailure,
+    // Morse-mode tones have no note values: options that do not go together.
+    {"SheetMusicNeedsMusicalMode", {"-o", "/no/such/sos.musicxml"}, "SOS", ExitUsage,
      "Sheet music needs Musical mode (--musical)."},
-    {"CompressedSheetMusicNeedsMusicalMode", {"-o", "/no/such/sos.mxl", "SOS"}, "", ExitFailure,
+    {"CompressedSheetMusicNeedsMusicalMode", {"-o", "/no/such/sos.mxl", "SOS"}, "", ExitUsage,
      "Sheet music needs Musical mode (--musical)."},
     {"OutputInMissingFolder", {"-o", "/no/such/song.mid", "SOS"}, "", ExitFailure,
      "Cannot create file \"/no/such/song.mid\". No such file or directory"},
@@ -221,14 +227,19 @@ const TErrorCase ErrorCases[] = {
     {"VolumeOutOfRange", {"--volume", "1", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
      "The volume must be between -60 and 0 dBFS."},
     {"ToneWithInstrument", {"--tone", "700", "--instrument", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
-     "--tone sets the keyed tone, which --instrument and --soundfont replace; choose one."},
+     "--tone sets the keyed tone, which --instrument, --soundfont and --program replace; choose one."},
+    {"ToneWithProgram", {"--tone", "700", "--program", "19", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
+     "--tone sets the keyed tone, which --instrument, --soundfont and --program replace; choose one."},
     {"VolumeWithSoundFont", {"--volume=-6", "--soundfont", "/no/such/gm.sf2", "-o", "/no/such/sos.wav", "SOS"}, "",
-     ExitUsage, "--volume sets the keyed tone, which --instrument and --soundfont replace; choose one."},
+     ExitUsage, "--volume sets the keyed tone, which --instrument, --soundfont and --program replace; choose one."},
     {"RiseWithoutAudio", {"--rise", "3", "-o", "/no/such/sos.mid", "SOS"}, "", ExitUsage,
      "--rise is for audio files; give -o an audio file name, such as sos.flac."},
     {"ProgramOutOfRange", {"--program", "128", "-o", "/no/such/sos.mid", "SOS"}, "", ExitFailure,
      "The program must be a General MIDI program from 0 to 127."},
-    {"ProgramForTheTone", {"--program", "5", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
+    // --program with an audio file plays that instrument, as --soundfont does.
+    {"ProgramImpliesTheInstrument", {"--program", "5", "--sample-rate", "96001", "-o", "/no/such/sos.wav", "SOS"}, "",
+     ExitFailure, "The sample rate must be between 8000 and 96000 Hz for the instrument."},
+    {"ProgramWithoutAFile", {"--program", "5", "SOS"}, "", ExitUsage,
      "--program chooses the instrument of MIDI files and of --instrument audio; give -o such a file, such as sos.mid."},
     {"SampleRateWithoutAudio", {"--sample-rate", "48000", "-o", "/no/such/sos.mid", "SOS"}, "", ExitUsage,
      "--sample-rate is for audio files; give -o an audio file name, such as sos.flac."},
@@ -245,8 +256,12 @@ const TErrorCase ErrorCases[] = {
                        return Text;
                    }()},
      "", ExitFailure, "The audio would take 4.3 GiB, more than a WAV file can hold (4 GiB). Save it as FLAC instead."},
-    {"StandardOutputTwice", {"-o", "-", "-o", "-", "SOS"}, "", ExitUsage,
-     "-o - writes the MIDI file to standard output, which holds only one; give it once."},
+    {"StandardOutputTwice", {"-o", "-", "-o", "-", "SOS"}, "", ExitUsage, StandardOutputTwice},
+    {"StandardOutputUnderTwoNames", {"-o", "-", "-o", "/dev/stdout", "SOS"}, "", ExitUsage, StandardOutputTwice},
+    {"StandardOutputUnderItsDescriptor", {"-o", "/proc/self/fd/1", "-o", "/dev/fd/1", "SOS"}, "", ExitUsage,
+     StandardOutputTwice},
+    {"TypeWithoutStandardOutput", {"-t", "wav", "-o", "/no/such/sos.mid", "SOS"}, "", ExitUsage,
+     "--type names the type of standard output; give -o - as well."},
     // Decoding takes only the Morse code and --alphabet.
     {"DecodeWithAFile", {"--decode", "-o", "/no/such/sos.mid", "..."}, "", ExitUsage, "--output excludes --decode"},
     {"DecodeWithASpeed", {"--decode", "--wpm", "20", "..."}, "", ExitUsage, "--wpm excludes --decode"},
@@ -378,7 +393,7 @@ TEST(Cli, HelpAndVersionGoToStandardOutput)
 {
     const TRun Help = RunCommand({"--help"}, "", {.Columns = 1000});
     EXPECT_EQ(Help.Status, ExitOk);
-    EXPECT_NE(Help.Out.find("Usage: vossik-cli [OPTIONS] [TEXT]"), std::string::npos) << Help.Out;
+    EXPECT_NE(Help.Out.find("Usage: vossik-cli [OPTIONS] [TEXT...]"), std::string::npos) << Help.Out;
     // The audio types are libsndfile's and the instrument's sample rates FluidSynth's, asked for the help.
     EXPECT_THAT(Help.Out, ::testing::HasSubstr(".mid (or none) for a Standard MIDI File, .musicxml or .mxl (compressed) for "
                                                "sheet music in Musical mode, or audio: .aiff, "));
@@ -498,6 +513,31 @@ SF_INFO AudioInfo(const fs::path& Path)
     return Info;
 }
 
+// Standard output holds one product whatever its name: the MIDI file alone under /dev/stdout, or the type
+// --type names, written whole through a pipe that cannot seek.
+TEST_F(CliFileTest, StandardOutputHoldsOneProductOfItsType)
+{
+    const TRun Midi = RunCommand({"-o", "/dev/stdout", "SOS"});
+    EXPECT_EQ(Midi.Status, ExitOk) << Midi.Err;
+    EXPECT_EQ(Midi.Out, RunCommand({"-o", "-", "SOS"}).Out);
+    EXPECT_TRUE(Midi.Out.starts_with("MThd"));
+
+    const std::string Program = VOSSIK_CLI_PROGRAM;
+    for (const char* Type : {"wav", "FLAC", "mp3"}) {
+        const fs::path Piped = Dir / (std::string("piped.") + Type);
+        EXPECT_EQ(Shell(Program + " -t " + Type + " -o - SOS | cat > " + Quoted(Piped)).second, ExitOk) << Type;
+        EXPECT_EQ(AudioInfo(Piped).channels, 1) << Type;
+    }
+    EXPECT_EQ(AudioInfo(Dir / "piped.wav").format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+
+    const TRun Unknown = RunCommand({"-t", "mp4", "-o", "-", "SOS"});
+    EXPECT_EQ(Unknown.Status, ExitUsage);
+    EXPECT_TRUE(Unknown.Err.starts_with("--type: \"mp4\" names no type of file. Give one of .mid, ")) << Unknown.Err;
+    const TRun Terminal = RunCommand({"-t", "wav", "-o", "-", "SOS"}, "", {.Out = true});
+    EXPECT_EQ(Terminal.Err, "Standard output is a terminal, which cannot take an audio file. Redirect it to a file or "
+                            "a pipe, or give -o a file name.\n");
+}
+
 // Several -o: each file in its own type, extensions in any letter case; another run with one output
 // rejected writes none of them.
 TEST_F(CliFileTest, SeveralOutputsAreAllCheckedThenAllWritten)
@@ -538,7 +578,7 @@ TEST_F(CliFileTest, SheetMusicIsWrittenBesideOtherOutputs)
     Settings.BeatDenominator = 8;
     Settings.DotDenominator = 16;
     const TMorseSequence Sequence = BuildMorseSequence(u"SOS", Settings);
-    EXPECT_EQ(ReadText(Score), BuildMorseMusicXml(Sequence, Settings, 70, true, u"SOS"));
+    EXPECT_EQ(ReadText(Score), BuildMorseMusicXml(Sequence, Settings, 70, TNoteSpelling{true, {}}, u"SOS"));
     EXPECT_NE(ReadText(Score).find("<step>B</step>\n          <alter>-1</alter>"), std::string::npos);
     EXPECT_EQ(Shell("unzip -p " + Quoted(Compressed) + " score.musicxml").first, ReadText(Score));
     EXPECT_EQ(ReadText(Midi), BuildMorseMidi(Sequence, 70));

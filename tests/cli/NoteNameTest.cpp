@@ -21,8 +21,25 @@ TEST(NoteName, KeysAndNames)
         const std::optional<TNoteChoice> Note = ParseNote(Text);
         ASSERT_TRUE(Note) << Text;
         EXPECT_EQ(Note->Key, Key) << Text;
-        // Sheet music spells the key with flats only when the name has one.
-        EXPECT_EQ(Note->Flat, std::string_view(Text).find('b', 1) != std::string_view::npos) << Text;
+        // A name is kept as written, for sheet music; a key number has none.
+        EXPECT_EQ(Note->Named.has_value(), Text[0] != '-' && (Text[0] < '0' || Text[0] > '9')) << Text;
+    }
+}
+
+TEST(NoteName, NamesKeepTheirSpelling)
+{
+    struct TCase {
+        const char* Text;
+        char Step;
+        int Alter, Octave;
+    };
+    for (const TCase& Case : {TCase{"B#3", 'B', 1, 3}, TCase{"Cb4", 'C', -1, 4}, TCase{"e#4", 'E', 1, 4},
+                              TCase{"bb3", 'B', -1, 3}, TCase{"F5", 'F', 0, 5}}) {
+        const std::optional<TNoteChoice> Note = ParseNote(Case.Text);
+        ASSERT_TRUE(Note && Note->Named) << Case.Text;
+        EXPECT_EQ(Note->Named->Step, Case.Step) << Case.Text;
+        EXPECT_EQ(Note->Named->Alter, Case.Alter) << Case.Text;
+        EXPECT_EQ(Note->Named->Octave, Case.Octave) << Case.Text;
     }
 }
 

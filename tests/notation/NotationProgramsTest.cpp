@@ -80,7 +80,9 @@ protected:
         for (const TScoreCase& Score : Scores) {
             const TMorseSequence Sequence = BuildMorseSequence(Score.Text, Score.Settings);
             SaveMorseMidi(Dir / (std::string(Score.Name) + ".mid"), Sequence, Score.Note);
-            SaveMorseMusicXml(ScorePath(Score), Sequence, Score.Settings, Score.Note, Score.Flat, Score.Text);
+            const TScoreFormat Format =
+                std::string_view(Score.Extension) == "mxl" ? TScoreFormat::sfCompressed : TScoreFormat::sfPlain;
+            SaveMorseMusicXml(ScorePath(Score), Format, Sequence, Score.Settings, Score.Note, TNoteSpelling{Score.Flat, {}}, Score.Text);
         }
     }
     fs::path ScorePath(const TScoreCase& Score) const { return Dir / (std::string(Score.Name) + "." + Score.Extension); }

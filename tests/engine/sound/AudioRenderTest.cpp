@@ -1,5 +1,6 @@
 // Tests of audio files played on FluidSynth's instrument: tones, silence and length read back with libsndfile,
 // repeatable renders, and checks that write nothing.
+#include "AudioByName.h"
 #include "MorseAudio.h"
 #include "MorseEngine.h"
 #include "ScratchFolderTest.h"
@@ -112,7 +113,7 @@ TEST_P(AudioFormatTest, TonesSoundWhereTheSequencePutsThemWithSilenceBetween)
 {
     const TMorseSequence Sequence = SlowSequence();
     const fs::path Target = Dir / (std::string("sos.") + GetParam());
-    SaveMorseAudio(Target, Sequence, 77, Settings);
+    testing::SaveAudioByName(Target, Sequence, 77, Settings);
     const TAudio Audio = ReadAudio(Target);
     const int Rate = DefaultSampleRate;
     EXPECT_EQ(Audio.Info.samplerate, Rate);
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Audio, AudioFormatTest, ::testing::Values("wav", "flac"
 TEST_F(AudioTest, ReleaseTailIsKeptAndTheFileEndsSoonAfter)
 {
     const TMorseSequence Sequence = BuildMorseSequence(u"E");
-    SaveMorseAudio(Dir / "e.wav", Sequence, 77, Settings);
+    testing::SaveAudioByName(Dir / "e.wav", Sequence, 77, Settings);
     const TAudio Audio = ReadAudio(Dir / "e.wav");
     std::int64_t LastSound = Audio.Frames() - 1;
     while (LastSound > 0 && Audio.Peak(LastSound, LastSound + 1) == 0)
@@ -166,9 +167,9 @@ TEST_F(AudioTest, SameRenderTwiceIsIdenticalAndFlacHoldsTheSameSoundAsWav)
 {
     const TMorseSequence Sequence = SlowSequence();
     Settings.SampleRate = 22050;
-    SaveMorseAudio(Dir / "a.wav", Sequence, 77, Settings);
-    SaveMorseAudio(Dir / "b.wav", Sequence, 77, Settings);
-    SaveMorseAudio(Dir / "c.flac", Sequence, 77, Settings);
+    testing::SaveAudioByName(Dir / "a.wav", Sequence, 77, Settings);
+    testing::SaveAudioByName(Dir / "b.wav", Sequence, 77, Settings);
+    testing::SaveAudioByName(Dir / "c.flac", Sequence, 77, Settings);
     EXPECT_EQ(ReadText(Dir / "a.wav"), ReadText(Dir / "b.wav"));
     const TAudio Wav = ReadAudio(Dir / "a.wav"), Flac = ReadAudio(Dir / "c.flac");
     ASSERT_EQ(Wav.Samples.size(), Flac.Samples.size());
@@ -181,14 +182,14 @@ TEST_F(AudioTest, SameRenderTwiceIsIdenticalAndFlacHoldsTheSameSoundAsWav)
 TEST_F(AudioTest, OggExtensionInAnyCaseGivesOggVorbis)
 {
     const TMorseSequence Sequence = BuildMorseSequence(u"E");
-    SaveMorseAudio(Dir / "e.OGG", Sequence, 77, Settings);
+    testing::SaveAudioByName(Dir / "e.OGG", Sequence, 77, Settings);
     const TAudio Audio = ReadAudio(Dir / "e.OGG");
     EXPECT_EQ(Audio.Info.format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     EXPECT_GT(Audio.Frames(), FrameOf(Sequence.TotalTicks, Sequence, DefaultSampleRate));
     EXPECT_GT(Audio.Peak(0, Audio.Frames()), 1000);
 }
 
-TEST_F(AudioTest, FormatsComeFromLibsndfileAndMidiFilesAreKnownByName)
+TEST_F(AudioTest, FormatsComeFromLibsndfile)
 {
     const std::vector<std::string> Extensions = AudioFileExtensions();
     EXPECT_TRUE(std::is_sorted(Extensions.begin(), Extensions.end()));
@@ -197,19 +198,14 @@ TEST_F(AudioTest, FormatsComeFromLibsndfileAndMidiFilesAreKnownByName)
     // Sound Designer II files come with a second file beside them; .mpc is read as Musepack.
     for (const char* Absent : {"sd2", "mpc", "mid", "m1a"})
         EXPECT_EQ(std::find(Extensions.begin(), Extensions.end(), Absent), Extensions.end()) << Absent;
-
-    EXPECT_TRUE(IsMidiFileName("sos.mid"));
-    EXPECT_TRUE(IsMidiFileName("dir.wav/SOS.MiD"));
-    EXPECT_FALSE(IsMidiFileName("sos.midi"));
-    EXPECT_TRUE(IsMidiFileName("sos"));
-    EXPECT_FALSE(IsMidiFileName("sos.mp3"));
+    EXPECT_EQ(AudioFileFormat("mid"), 0);
 }
 
 TEST_F(AudioTest, ProgressRisesToOneAndCanStopTheRender)
 {
     const TMorseSequence Sequence = SlowSequence();
     std::vector<double> Reports;
-    SaveMorseAudio(Dir / "sos.wav", Sequence, 77, Settings, [&](double Done) {
+    testing::SaveAudioByName(Dir / "sos.wav", Sequence, 77, Settings, [&](double Done) {
         Reports.push_back(Done);
         return true;
     });
@@ -220,7 +216,7 @@ TEST_F(AudioTest, ProgressRisesToOneAndCanStopTheRender)
 
     const std::string Old = ReadText(Dir / "sos.wav");
     try {
-        SaveMorseAudio(Dir / "sos.wav", Sequence, 77, Settings, [](double) { return false; });
+        testing::SaveAudioByName(Dir / "sos.wav", Sequence, 77, Settings, [](double) { return false; });
         FAIL() << "rendered";
     } catch (const EAudioStopped& Error) {
         EXPECT_EQ(std::string(Error.what()), "Rendering stopped; \"" + (Dir / "sos.wav").string() + "\" was not written.");
@@ -242,7 +238,7 @@ TEST_F(AudioTest, InterruptedWriteKeepsTheOldFile)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
     std::string Message;
     try {
-        SaveMorseAudio(Target, SlowSequence(), 77, Settings);
+        testing::SaveAudioByName(Target, SlowSequence(), 77, Settings);
     } catch (const Exception& Error) {
         Message = Error.what();
     }
@@ -283,9 +279,6 @@ TEST_F(AudioTest, RejectedRendersWriteNothing)
     };
     const TMorseSequence Sos = BuildMorseSequence(u"SOS");
     const TCase Cases[] = {
-        {"UnknownExtension", "sos.xyz", Sos, 44100, {}, 77, "The file type of \"DIR/sos.xyz\" is not known from its extension. Supported: .mid, ..."},
-        {"NoExtension", "sos", Sos, 44100, {}, 77, "The file type of \"DIR/sos\" is not known from its extension. Supported: .mid, ..."},
-        {"MidiIsNoAudio", "sos.mid", Sos, 44100, {}, 77, "The file type of \"DIR/sos.mid\" is not known from its extension. Supported: .mid, ..."},
         {"RateTooLow", "sos.wav", Sos, MinRate - 1, {}, 77, RateMessage},
         {"RateTooHigh", "sos.flac", Sos, MaxRate + 1, {}, 77, RateMessage},
         {"MissingSoundFont", "sos.wav", Sos, 44100, "none.sf2", 77,
@@ -316,9 +309,9 @@ TEST_F(AudioTest, RejectedRendersWriteNothing)
         for (const bool Save : {false, true}) {
             try {
                 if (Save)
-                    SaveMorseAudio(Target, Case.Sequence, static_cast<std::uint8_t>(Case.Note), Chosen);
+                    testing::SaveAudioByName(Target, Case.Sequence, static_cast<std::uint8_t>(Case.Note), Chosen);
                 else
-                    CheckMorseAudio(Target, Case.Sequence, static_cast<std::uint8_t>(Case.Note), Chosen);
+                    testing::CheckAudioByName(Target, Case.Sequence, static_cast<std::uint8_t>(Case.Note), Chosen);
                 ADD_FAILURE() << Case.Name << ": accepted";
             } catch (const Exception& Error) {
                 EXPECT_TRUE(Matches(Error.what())) << Case.Name << ": " << Error.what();
@@ -328,16 +321,10 @@ TEST_F(AudioTest, RejectedRendersWriteNothing)
     }
     EXPECT_EQ(ReadText(Dir / "old"), "previous");
 
-    // The unknown-extension message lists what can be written.
-    try {
-        CheckMorseAudio(Dir / "sos.xyz", Sos, 77, Settings);
-    } catch (const Exception& Error) {
-        const std::string Message = Error.what();
-        for (const char* Listed : {" .mid, ", " .flac, ", " .ogg, ", " .wav."})
-            EXPECT_NE(Message.find(Listed), std::string::npos) << Listed << " in " << Message;
-    }
+    // A format of no audio type is refused, never written as something else.
+    EXPECT_THROW(CheckMorseAudio(Dir / "sos.xyz", 0, Sos, 77, Settings), EArgumentException);
     // FLAC has no such limit; a long audio file is only refused as WAV.
-    EXPECT_NO_THROW(CheckMorseAudio(Dir / "long.flac", Long, 77, Settings));
+    EXPECT_NO_THROW(testing::CheckAudioByName(Dir / "long.flac", Long, 77, Settings));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Tests of the keyed tone: the generator against the envelope and sine computed here, files of every main
 // type read back with libsndfile, and Morse read back from a WAV file by Debian's morse2ascii.
+#include "AudioByName.h"
 #include "MorseAudio.h"
 #include "MorseEngine.h"
 #include "ScratchFolderTest.h"
@@ -179,7 +180,7 @@ TEST_P(ToneFileTest, FileReadsBackAsTheTone)
     const std::string Extension = GetParam();
     const TMorseSequence Sequence = SequenceAt(u"SOS", 18);
     const fs::path Target = Dir / ("sos." + Extension);
-    SaveMorseAudio(Target, Sequence, 77, {});
+    testing::SaveAudioByName(Target, Sequence, 77, {});
     const TReadBack Audio = ReadBack(Target);
     const std::int32_t Rate = Extension == "opus" ? DefaultOpusSampleRate : DefaultSampleRate;
     EXPECT_EQ(Audio.Info.channels, 1);
@@ -206,8 +207,8 @@ TEST_F(ToneFileTest, SameCommandGivesTheSameBytes)
 {
     const TMorseSequence Sequence = SequenceAt(u"CQ", 25);
     for (const char* Extension : {"wav", "flac"}) {
-        SaveMorseAudio(Dir / (std::string("a.") + Extension), Sequence, 77, {});
-        SaveMorseAudio(Dir / (std::string("b.") + Extension), Sequence, 77, {});
+        testing::SaveAudioByName(Dir / (std::string("a.") + Extension), Sequence, 77, {});
+        testing::SaveAudioByName(Dir / (std::string("b.") + Extension), Sequence, 77, {});
         EXPECT_EQ(ReadBack(Dir / (std::string("a.") + Extension)).Samples.size(),
                   ReadBack(Dir / (std::string("b.") + Extension)).Samples.size());
         const auto Bytes = [](const fs::path& Path) {
@@ -229,7 +230,7 @@ TEST_F(ToneFileTest, Morse2asciiReadsTheTextBack)
 {
     for (const int WPM : {15, 20, 30}) {
         const TMorseSequence Sequence = SequenceAt(u"PARIS1234", WPM);
-        SaveMorseAudio(Dir / "code.wav", Sequence, 77, {});
+        testing::SaveAudioByName(Dir / "code.wav", Sequence, 77, {});
         const TReadBack Audio = ReadBack(Dir / "code.wav");
         SF_INFO Info = Audio.Info;
         SNDFILE* Padded = sf_open((Dir / "padded.wav").c_str(), SFM_WRITE, &Info);

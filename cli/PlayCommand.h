@@ -1,23 +1,11 @@
-// Live play for vossik-cli: its options, the list of MIDI outputs, and playing a sequence while showing the sounding code.
+// vossik-cli --play: the list of MIDI outputs, and playing a sequence while showing the sounding code.
 #pragma once
 
-#include "MorseEngine.h"
-
-#include <CLI/CLI.hpp>
+#include "CliOptions.h"
 
 #include <iosfwd>
-#include <string>
 
 namespace vossik {
-
-struct TLivePlayOptions {
-    bool Play = false, Loop = false;
-    std::string Output; // empty: the default output; "list": list the outputs instead
-
-    bool ListsOutputs() const { return Output == "list"; }
-};
-
-void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options);
 
 // With the output name "list": prints the outputs, one a line, and returns true.
 bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out);

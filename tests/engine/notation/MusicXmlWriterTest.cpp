@@ -132,7 +132,7 @@ TEST(MusicXmlWriter, EveryMetreAndDotSoundsTheSequence)
                 const TMorseSequence Sequence = BuildMorseSequence(Text, Settings);
                 const std::string Name = std::to_string(Beats) + "/" + std::to_string(Beat) + ", dot 1/" +
                                          std::to_string(Dot) + (Align ? ", aligned" : "");
-                ExpectScoreOfSequence(BuildMorseMusicXml(Sequence, Settings, 77, false, Text), Sequence, Text,
+                ExpectScoreOfSequence(BuildMorseMusicXml(Sequence, Settings, 77, TNoteSpelling{false, {}}, Text), Sequence, Text,
                                       Beats * 1920 / Beat, Name);
             }
         }
@@ -146,7 +146,7 @@ TEST(MusicXmlWriter, LongTextSoundsTheSequence)
         Text += u"The quick brown fox jumps over the lazy dog. Съешь же ещё этих мягких французских булок! ";
     const TMorseSettings Settings = Musical(7, 8, 16, false);
     const TMorseSequence Sequence = BuildMorseSequence(Text, Settings);
-    const std::string Xml = BuildMorseMusicXml(Sequence, Settings, 60, false, Text);
+    const std::string Xml = BuildMorseMusicXml(Sequence, Settings, 60, TNoteSpelling{false, {}}, Text);
     ExpectScoreOfSequence(Xml, Sequence, Text, 1680, "long text");
     EXPECT_NE(Xml.find("<work-title>The quick brown fox jumps over the lazy dog. Съешь же ещё эт</work-title>"),
               std::string::npos);
@@ -192,35 +192,44 @@ TEST(MusicXmlWriter, ShortScoreIsTheKnownDocument)
         Note("eighth", false, "E") + Rest(240, "eighth") + Rest(480, "quarter") +
         "    </measure>\n    <measure number=\"2\">\n" + Note("quarter", true, "T") + Rest(240, "eighth") +
         "    </measure>\n  </part>\n</score-partwise>\n";
-    EXPECT_EQ(BuildMorseMusicXml(Sequence, Settings, 70, true, u"ET"), Expected);
+    EXPECT_EQ(BuildMorseMusicXml(Sequence, Settings, 70, TNoteSpelling{true, {}}, u"ET"), Expected);
 }
 
 TEST(MusicXmlWriter, PitchIsSpelledAsNamed)
 {
     struct TCase {
         std::uint8_t Key;
-        bool Flat;
+        TNoteSpelling Spelling;
         const char* Pitch; // step, alter and octave as written
         const char* Clef;
     };
+    const TNoteSpelling Sharp{false, {}}, Flat{true, {}};
+    // A name keeps its letter and octave: B#3 sounds C4, Cb4 sounds B3.
+    const auto Named = [](char Step, int Alter, int Octave) { return TNoteSpelling{false, TPitchName{Step, Alter, Octave}}; };
     const TCase Cases[] = {
-        {60, false, "<step>C</step>\n          <octave>4</octave>", "<sign>G</sign>\n          <line>2</line>"},
-        {59, false, "<step>B</step>\n          <octave>3</octave>", "<sign>F</sign>\n          <line>4</line>"},
-        {61, false, "<step>C</step>\n          <alter>1</alter>\n          <octave>4</octave>", "<sign>G</sign>"},
-        {61, true, "<step>D</step>\n          <alter>-1</alter>\n          <octave>4</octave>", "<sign>G</sign>"},
-        {58, true, "<step>B</step>\n          <alter>-1</alter>\n          <octave>3</octave>", "<sign>F</sign>"},
-        {77, true, "<step>F</step>\n          <octave>5</octave>", "<sign>G</sign>"},
-        {21, false, "<step>A</step>\n          <octave>0</octave>", "<sign>F</sign>"},
-        {108, false, "<step>C</step>\n          <octave>8</octave>", "<sign>G</sign>"},
-        {12, false, "<step>C</step>\n          <octave>0</octave>", "<sign>F</sign>"},
-        {127, false, "<step>G</step>\n          <octave>9</octave>", "<sign>G</sign>"},
+        {60, Named('B', 1, 3), "<step>B</step>\n          <alter>1</alter>\n          <octave>3</octave>", "<sign>F</sign>"},
+        {59, Named('C', -1, 4), "<step>C</step>\n          <alter>-1</alter>\n          <octave>4</octave>", "<sign>G</sign>"},
+        {65, Named('E', 1, 4), "<step>E</step>\n          <alter>1</alter>\n          <octave>4</octave>", "<sign>G</sign>"},
+        {77, Named('F', 0, 5), "<step>F</step>\n          <octave>5</octave>", "<sign>G</sign>"},
+        {60, Sharp, "<step>C</step>\n          <octave>4</octave>", "<sign>G</sign>\n          <line>2</line>"},
+        {59, Sharp, "<step>B</step>\n          <octave>3</octave>", "<sign>F</sign>\n          <line>4</line>"},
+        {61, Sharp, "<step>C</step>\n          <alter>1</alter>\n          <octave>4</octave>", "<sign>G</sign>"},
+        {61, Flat, "<step>D</step>\n          <alter>-1</alter>\n          <octave>4</octave>", "<sign>G</sign>"},
+        {58, Flat, "<step>B</step>\n          <alter>-1</alter>\n          <octave>3</octave>", "<sign>F</sign>"},
+        {77, Flat, "<step>F</step>\n          <octave>5</octave>", "<sign>G</sign>"},
+        {21, Sharp, "<step>A</step>\n          <octave>0</octave>", "<sign>F</sign>"},
+        {108, Sharp, "<step>C</step>\n          <octave>8</octave>", "<sign>G</sign>"},
+        {12, Sharp, "<step>C</step>\n          <octave>0</octave>", "<sign>F</sign>"},
+        {127, Sharp, "<step>G</step>\n          <octave>9</octave>", "<sign>G</sign>"},
     };
     const TMorseSettings Settings = Musical(4, 4, 16, true);
     // S and O in one bar, then a dash of O tied over the bar line, then more notes in bar 2.
     const TMorseSequence Sequence = BuildMorseSequence(u"SOSO", Settings);
+    // A name must sound its key.
+    EXPECT_THROW(BuildMorseMusicXml(Sequence, Settings, 61, Named('B', 1, 3), u"SOSO"), EArgumentException);
     for (const TCase& Case : Cases) {
-        const std::string Xml = BuildMorseMusicXml(Sequence, Settings, Case.Key, Case.Flat, u"SOSO");
-        const std::string Name = std::to_string(Case.Key) + (Case.Flat ? " flat" : "");
+        const std::string Xml = BuildMorseMusicXml(Sequence, Settings, Case.Key, Case.Spelling, u"SOSO");
+        const std::string Name = std::to_string(Case.Key) + (Case.Spelling.Named ? " named" : Case.Spelling.WithFlat ? " flat" : "");
         EXPECT_NE(Xml.find(Case.Pitch), std::string::npos) << Name;
         EXPECT_NE(Xml.find(Case.Clef), std::string::npos) << Name;
         // An altered key shows its accidental once a bar, on the bar's first note struck there.
@@ -254,18 +263,18 @@ TEST(MusicXmlWriter, TitleIsTheFirstLineThatIsNotBlank)
     };
     const TMorseSettings Settings = Musical(4, 4, 16, true);
     for (const auto& [Text, Title] : Cases) {
-        const std::string Xml = BuildMorseMusicXml(BuildMorseSequence(Text, Settings), Settings, 77, false, Text);
+        const std::string Xml = BuildMorseMusicXml(BuildMorseSequence(Text, Settings), Settings, 77, TNoteSpelling{false, {}}, Text);
         EXPECT_EQ(Between(Xml, "<work-title>", "</work-title>"), Title);
     }
     const std::u16string Blank = u" \t\r\n";
-    EXPECT_EQ(BuildMorseMusicXml(TMorseSequence{{}, u"", 0, 0, 500000, 4, 4}, Settings, 77, false, Blank).find("<work>"),
+    EXPECT_EQ(BuildMorseMusicXml(TMorseSequence{{}, u"", 0, 0, 500000, 4, 4}, Settings, 77, TNoteSpelling{false, {}}, Blank).find("<work>"),
               std::string::npos);
 }
 
 TEST(MusicXmlWriter, SequenceWithoutTonesIsOneBarOfRest)
 {
     const TMorseSettings Settings = Musical(6, 8, 16, true);
-    const std::string Xml = BuildMorseMusicXml(BuildMorseSequence(u"+", Settings), Settings, 77, false, u"+");
+    const std::string Xml = BuildMorseMusicXml(BuildMorseSequence(u"+", Settings), Settings, 77, TNoteSpelling{false, {}}, u"+");
     const std::vector<std::string_view> Measures = Blocks(Xml, "<measure number=\"", "</measure>");
     ASSERT_EQ(Measures.size(), 1u);
     EXPECT_EQ(Blocks(Measures[0], "<note>", "</note>").size(), 1u);
@@ -279,7 +288,7 @@ TEST(MusicXmlWriter, RejectsWhatIsNoMusicalSequence)
     EXPECT_NO_THROW(CheckMorseMusicXml(Good, Settings, 77, u"SOS"));
     EXPECT_THROW(CheckMorseMusicXml(Good, DefaultMorseSettings(), 77, u"SOS"), EArgumentException);
     try {
-        BuildMorseMusicXml(BuildMorseSequence(u"SOS"), DefaultMorseSettings(), 77, false, u"SOS");
+        BuildMorseMusicXml(BuildMorseSequence(u"SOS"), DefaultMorseSettings(), 77, TNoteSpelling{false, {}}, u"SOS");
         FAIL() << "Morse mode written";
     } catch (const EArgumentException& Error) {
         EXPECT_STREQ(Error.what(), "Sheet music needs Musical mode.");
@@ -306,18 +315,10 @@ TEST(MusicXmlWriter, RejectsWhatIsNoMusicalSequence)
         Sequence.Notes = Case.Notes;
         Sequence.BeatsPerBar = Case.Beats;
         Sequence.BeatDenominator = Case.Beat;
-        EXPECT_THROW(BuildMorseMusicXml(Sequence, Settings, Case.Key, false, std::u16string_view(u"E")), ERangeError)
+        EXPECT_THROW(BuildMorseMusicXml(Sequence, Settings, Case.Key, TNoteSpelling{false, {}}, std::u16string_view(u"E")), ERangeError)
             << Case.Name;
         EXPECT_THROW(CheckMorseMusicXml(Sequence, Settings, Case.Key, std::u16string_view(u"E")), ERangeError) << Case.Name;
     }
-}
-
-TEST(MusicXmlWriter, FileNamesOfSheetMusic)
-{
-    for (const char* Name : {"sos.musicxml", "SOS.MusicXML", "dir.mid/sos.mxl", "sos.MXL"})
-        EXPECT_TRUE(IsMusicXmlFileName(Name)) << Name;
-    for (const char* Name : {"sos.xml", "sos.mid", "sos", "musicxml", "sos.mxl.mid", "sos.musicxml/x"})
-        EXPECT_FALSE(IsMusicXmlFileName(Name)) << Name;
 }
 
 using MusicXmlFileTest = testing::TScratchFolderTest;
@@ -334,12 +335,12 @@ TEST_F(MusicXmlFileTest, PlainAndCompressedFilesHoldTheScore)
 {
     const TMorseSettings Settings = Musical(6, 8, 16, true);
     const TMorseSequence Sequence = BuildMorseSequence(u"Hello, мир", Settings);
-    const std::string Score = BuildMorseMusicXml(Sequence, Settings, 77, false, u"Hello, мир");
-    SaveMorseMusicXml(Dir / "hello.musicxml", Sequence, Settings, 77, false, u"Hello, мир");
+    const std::string Score = BuildMorseMusicXml(Sequence, Settings, 77, TNoteSpelling{false, {}}, u"Hello, мир");
+    SaveMorseMusicXml(Dir / "hello.musicxml", TScoreFormat::sfPlain, Sequence, Settings, 77, TNoteSpelling{false, {}}, u"Hello, мир");
     EXPECT_EQ(ReadFile(Dir / "hello.musicxml"), Score);
 
     const fs::path Mxl = Dir / "hello.MXL";
-    SaveMorseMusicXml(Mxl, Sequence, Settings, 77, false, u"Hello, мир");
+    SaveMorseMusicXml(Mxl, TScoreFormat::sfCompressed, Sequence, Settings, 77, TNoteSpelling{false, {}}, u"Hello, мир");
     const std::string Archive = ReadFile(Mxl);
     EXPECT_LT(Archive.size(), Score.size() / 10);
     EXPECT_EQ(Archive.substr(0, 4), "PK\x03\x04");
@@ -358,7 +359,7 @@ TEST_F(MusicXmlFileTest, PlainAndCompressedFilesHoldTheScore)
 TEST_F(MusicXmlFileTest, RejectedScoreLeavesTheOldFile)
 {
     std::ofstream(Dir / "old.mxl") << "previous";
-    EXPECT_THROW(SaveMorseMusicXml(Dir / "old.mxl", BuildMorseSequence(u"E"), DefaultMorseSettings(), 77, false, u"E"),
+    EXPECT_THROW(SaveMorseMusicXml(Dir / "old.mxl", TScoreFormat::sfCompressed, BuildMorseSequence(u"E"), DefaultMorseSettings(), 77, TNoteSpelling{false, {}}, u"E"),
                  EArgumentException);
     EXPECT_EQ(ReadFile(Dir / "old.mxl"), "previous");
     EXPECT_EQ(Listing(), std::set<std::string>{"old.mxl"});

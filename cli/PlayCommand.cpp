@@ -1,5 +1,5 @@
-// Live play for vossik-cli: the same player as the window's, stopped cleanly by a stop signal or a broken output.
-#include "LivePlay.h"
+// vossik-cli --play: the same player as the window's, stopped cleanly by a stop signal or a broken output.
+#include "PlayCommand.h"
 
 #include <atomic>
 #include <ostream>
@@ -76,16 +76,6 @@ private:
 };
 
 } // namespace
-
-void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options)
-{
-    App.add_flag("--play", Options.Play, "Play the code live and write it along as it sounds; Ctrl+C stops");
-    App.add_flag_callback("--loop", [&Options] { Options.Play = Options.Loop = true; }, "Play and repeat until Ctrl+C");
-    App.add_option("--midi-output", Options.Output,
-                   "Play on the MIDI output whose name contains NAME, on 'builtin' (the keyed tone) or 'gm' (the General MIDI instrument); 'list' lists the outputs")
-        ->option_text("NAME")
-        ->each([&Options](const std::string&) { Options.Play = true; });
-}
 
 bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out)
 {

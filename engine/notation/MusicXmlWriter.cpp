@@ -1,10 +1,9 @@
 // Writes a Musical-mode sequence as a MusicXML score: measures of tied notes and rests, the letters and the title.
 #include "MusicXmlWriter.h"
 
-#include "FileExtension.h"
+#include "MxlContainer.h"
 #include "NoteValues.h"
 #include "SafeFileWriter.h"
-#include "ZipArchive.h"
 
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
@@ -18,19 +17,19 @@ namespace {
 constexpr std::int32_t Grid = 60;            // every tick of a Musical-mode sequence is a multiple of a 32nd note
 constexpr std::size_t MaxTitleCharacters = 60;
 
-struct TPitch {
-    char Step;
-    int Alter; // -1 flat, 0 natural, 1 sharp
-    int Octave;
-};
-
-TPitch SpellPitch(std::uint8_t Note, bool WithFlat)
+// The pitch of the key as named, or with flats or sharps for the black keys.
+TPitchName SpellPitch(std::uint8_t Note, const TNoteSpelling& Spelling)
 {
+    if (Spelling.Named) {
+        if (PitchKey(*Spelling.Named) != Note)
+            throw EArgumentException("The note's name does not name its key.");
+        return *Spelling.Named;
+    }
     static constexpr char SharpSteps[] = "CCDDEFFGGAAB", FlatSteps[] = "CDDEEFGGAABB";
     static constexpr bool Black[] = {false, true, false, true, false, false, true, false, true, false, true, false};
     const int Semitone = Note % 12;
-    const int Alter = Black[Semitone] ? (WithFlat ? -1 : 1) : 0;
-    return {(WithFlat ? FlatSteps : SharpSteps)[Semitone], Alter, Note / 12 - 1};
+    const int Alter = Black[Semitone] ? (Spelling.WithFlat ? -1 : 1) : 0;
+    return {(Spelling.WithFlat ? FlatSteps : SharpSteps)[Semitone], Alter, Note / 12 - 1};
 }
 
 // Appends Text as XML character data in UTF-8. A lone surrogate becomes U+FFFD, and a control character,
@@ -78,7 +77,7 @@ std::u16string_view ScoreTitle(std::u16string_view Text)
 // The document as it grows: the measures are opened and closed as the tones and rests reach their bar lines.
 class TScoreWriter {
 public:
-    TScoreWriter(const TMetre& Metre, TPitch Pitch) : FMetre(Metre), FPitch(Pitch) {}
+    TScoreWriter(const TMetre& Metre, TPitchName Pitch) : FMetre(Metre), FPitch(Pitch) {}
 
     void WriteHeader(std::u16string_view Title, const TMorseSequence& Sequence, std::int32_t BPM);
     // Rests from Start to End.
@@ -94,7 +93,7 @@ private:
     void WriteRest(const TNoteValue* Value);
 
     const TMetre& FMetre;
-    const TPitch FPitch;
+    const TPitchName FPitch;
     std::string FOut;
     bool FAccidentalShown = false; // in the open measure
     std::string FFirstMeasureHead;  // the attributes and tempo, written into the first measure
@@ -253,6 +252,14 @@ std::vector<std::int64_t> CheckedScoreInput(const TMorseSequence& Sequence, cons
 
 } // namespace
 
+std::int64_t PitchKey(const TPitchName& Name)
+{
+    static constexpr int NaturalSemitones[] = {9, 11, 0, 2, 4, 5, 7}; // A to G above C
+    if (Name.Step < 'A' || Name.Step > 'G')
+        return -1;
+    return (std::int64_t{Name.Octave} + 1) * 12 + NaturalSemitones[Name.Step - 'A'] + Name.Alter;
+}
+
 void CheckMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Settings, std::uint8_t Note,
                         std::u16string_view Text)
 {
@@ -260,12 +267,12 @@ void CheckMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Se
 }
 
 std::string BuildMorseMusicXml(const TMorseSequence& Sequence, const TMorseSettings& Settings, std::uint8_t Note,
-                               bool NoteNameWithFlat, std::u16string_view Text)
+                               const TNoteSpelling& Spelling, std::u16string_view Text)
 {
     const std::vector<std::int64_t> Ends = CheckedScoreInput(Sequence, Settings, Note, Text);
     const TMetre Metre(Sequence.BeatsPerBar, Sequence.BeatDenominator);
 
-    TScoreWriter Writer(Metre, SpellPitch(Note, NoteNameWithFlat));
+    TScoreWriter Writer(Metre, SpellPitch(Note, Spelling));
     Writer.WriteHeader(ScoreTitle(Text), Sequence, Settings.BPM);
     std::int64_t Position = 0;
     for (std::size_t Index = 0; Index < Sequence.Notes.size(); ++Index) {
@@ -282,33 +289,17 @@ std::string BuildMorseMusicXml(const TMorseSequence& Sequence, const TMorseSetti
     return Writer.Finish();
 }
 
-bool IsMusicXmlFileName(const std::filesystem::path& FileName)
+std::string BuildMorseMusicXmlFile(TScoreFormat Format, const TMorseSequence& Sequence, const TMorseSettings& Settings,
+                                   std::uint8_t Note, const TNoteSpelling& Spelling, std::u16string_view Text)
 {
-    const std::string Extension = LowerCaseExtension(FileName);
-    return Extension == "musicxml" || Extension == "mxl";
+    std::string Score = BuildMorseMusicXml(Sequence, Settings, Note, Spelling, Text);
+    return Format == TScoreFormat::sfCompressed ? BuildMxlContainer(Score) : Score;
 }
 
-std::string BuildMorseMusicXmlFile(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
-                                   const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat,
-                                   std::u16string_view Text)
+void SaveMorseMusicXml(const std::filesystem::path& FileName, TScoreFormat Format, const TMorseSequence& Sequence,
+                       const TMorseSettings& Settings, std::uint8_t Note, const TNoteSpelling& Spelling, std::u16string_view Text)
 {
-    std::string Score = BuildMorseMusicXml(Sequence, Settings, Note, NoteNameWithFlat, Text);
-    if (LowerCaseExtension(FileName) != "mxl")
-        return Score;
-    // The compressed form: the media type first and uncompressed, then the container that names the score.
-    static constexpr std::string_view Container =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<container>\n  <rootfiles>\n"
-        "    <rootfile full-path=\"score.musicxml\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
-        "  </rootfiles>\n</container>\n";
-    return BuildZipArchive({{"mimetype", "application/vnd.recordare.musicxml", false},
-                            {"META-INF/container.xml", Container, true},
-                            {"score.musicxml", Score, true}});
-}
-
-void SaveMorseMusicXml(const std::filesystem::path& FileName, const TMorseSequence& Sequence,
-                       const TMorseSettings& Settings, std::uint8_t Note, bool NoteNameWithFlat, std::u16string_view Text)
-{
-    SaveFileContents(FileName, {BuildMorseMusicXmlFile(FileName, Sequence, Settings, Note, NoteNameWithFlat, Text)});
+    SaveFileContents(FileName, {BuildMorseMusicXmlFile(Format, Sequence, Settings, Note, Spelling, Text)});
 }
 
 } // namespace vossik

@@ -1,0 +1,321 @@
+// vossik-cli's options: their declarations, their values' parsing, their help and the rules of which go together.
+#include "CliOptions.h"
+
+#include "NoteName.h"
+#include "OptionValues.h"
+#include "TextSource.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace vossik {
+
+namespace {
+
+// Adds an option whose value Parse turns into a number for Store. A value that does not parse makes
+// the command line bad; whether the number is in range is checked later, with the settings.
+template <typename TValue>
+CLI::Option* AddParsedOption(CLI::App& App, const std::string& Name, std::optional<TValue> (*Parse)(std::string_view),
+                             std::function<void(const TValue&)> Store, std::string Hint, std::string Description)
+{
+    return App.add_option_function<std::string>(
+        Name,
+        [Name, Parse, Store = std::move(Store), Hint = std::move(Hint)](const std::string& Text) {
+            const std::optional<TValue> Value = Parse(Text);
+            if (!Value)
+                throw CLI::ValidationError(Name, Hint);
+            Store(*Value);
+        },
+        std::move(Description));
+}
+
+// An empty file name is a mistake in the command line, never the current folder or a standard stream.
+const CLI::Validator NonEmptyFileName(
+    [](const std::string& Name) { return Name.empty() ? std::string("The file name is empty.") : std::string(); }, "");
+
+// How many options and arguments the command line gave.
+std::size_t CountGiven(const CLI::App& App)
+{
+    std::size_t Count = 0;
+    for (const CLI::Option* Option : App.get_options())
+        Count += Option->count();
+    return Count;
+}
+
+// A name of no known type counts as audio, so the audio options may go with it and its own message
+// (which lists the types there are) is what the user sees.
+bool MayBeAudio(const TOutputTarget& Target)
+{
+    return Target.Name != StandardStreamName && Target.Type.Kind != TOutputKind::okMidi &&
+           Target.Type.Kind != TOutputKind::okScore;
+}
+
+std::optional<TMorseAlphabet> ParseAlphabet(std::string_view Name)
+{
+    if (Name == "latin")
+        return TMorseAlphabet::maLatin;
+    if (Name == "russian")
+        return TMorseAlphabet::maRussian;
+    return std::nullopt;
+}
+
+// Live play: the output and how it plays.
+void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options)
+{
+    App.add_flag("--play", Options.Play, "Play the code live and write it along as it sounds; Ctrl+C stops");
+    App.add_flag_callback("--loop", [&Options] { Options.Play = Options.Loop = true; }, "Play and repeat until Ctrl+C");
+    App.add_option("--midi-output", Options.Output,
+                   "Play on the MIDI output whose name contains NAME, on 'builtin' (the keyed tone) or 'gm' (the General MIDI instrument); 'list' lists the outputs")
+        ->option_text("NAME")
+        ->each([&Options](const std::string&) { Options.Play = true; });
+}
+
+// Decoding takes the text and --alphabet; every option declared before is for encoding and cannot go with it.
+void AddDecodeOptions(CLI::App& App, TCliOptions& Options)
+{
+    const std::vector<CLI::Option*> Declared = App.get_options();
+    auto* Decode = App.add_flag("--decode", Options.Decode,
+                                "Read Morse code (. and -, a space between letters, / or more spaces between words) "
+                                "and print its text");
+    AddParsedOption<TMorseAlphabet>(
+        App, "--alphabet", ParseAlphabet, [&Options](TMorseAlphabet Alphabet) { Options.Alphabet = Alphabet; },
+        "Give latin or russian.", "With --decode: the letters for codes that both alphabets have (default latin)")
+        ->option_text("latin|russian")
+        ->needs(Decode);
+    for (CLI::Option* Option : Declared) {
+        if (Option->check_name("TEXT") || Option->check_name("--input") || Option->check_name("--help") ||
+            Option->check_name("--version"))
+            continue;
+        Decode->excludes(Option);
+        // An option text of one blank keeps the generated lists of what excludes what out of the help.
+        if (Option->get_option_text().empty())
+            Option->option_text(" ");
+    }
+    Decode->option_text(" ");
+}
+
+// Standard output under the names the system gives it: each counts as "-", so it holds one product.
+std::string StandardOutputAlias(const std::string& Name)
+{
+    for (const char* Alias : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"})
+        if (Name == Alias)
+            return StandardStreamName;
+    return Name;
+}
+
+} // namespace
+
+std::size_t CountStandardOutputs(const TCliOptions& Options)
+{
+    return static_cast<std::size_t>(std::count_if(Options.Outputs.begin(), Options.Outputs.end(),
+                                                  [](const TOutputTarget& Target) { return Target.Name == StandardStreamName; }));
+}
+
+void CompleteOptions(const CLI::App& App, TCliOptions& Options)
+{
+    const bool WritesAudio = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), MayBeAudio);
+    if (App.count("--program") > 0 && WritesAudio)
+        Options.Audio.Instrument = true;
+    if (!Options.StandardOutputType)
+        return;
+    const TOutputType Type = OutputTypeOf("-." + *Options.StandardOutputType);
+    if (Type.Kind == TOutputKind::okUnknown)
+        throw CLI::ValidationError("--type: \"" + *Options.StandardOutputType +
+                                   "\" names no type of file. Give one of " + SupportedOutputTypes() + ", without the dot.");
+    for (TOutputTarget& Target : Options.Outputs)
+        if (Target.Name == StandardStreamName)
+            Target.Type = Type;
+}
+
+void CheckCombination(const CLI::App& App, const TCliOptions& Options)
+{
+    if (Options.Live.ListsOutputs() && CountGiven(App) > 1)
+        throw CLI::ValidationError("--midi-output list only lists the outputs; give it no other option or text.");
+    if (CountStandardOutputs(Options) > 1)
+        throw CLI::ValidationError("Standard output (-o -, /dev/stdout, /dev/fd/1) is given more than once; it holds "
+                                   "one file, so give it once.");
+    if (Options.Json && CountStandardOutputs(Options) > 0)
+        throw CLI::ValidationError("--json and -o - both write to standard output; choose one.");
+    if (Options.StandardOutputType && CountStandardOutputs(Options) == 0)
+        throw CLI::ValidationError("--type names the type of standard output; give -o - as well.");
+    if (Options.Settings.Mode != TMorseMode::mmMusical &&
+        std::any_of(Options.Outputs.begin(), Options.Outputs.end(),
+                    [](const TOutputTarget& Target) { return Target.Type.Kind == TOutputKind::okScore; }))
+        throw CLI::ValidationError("Sheet music needs Musical mode (--musical).");
+    const bool WritesAudio = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), MayBeAudio);
+    for (const char* AudioOption : {"--sample-rate", "--soundfont", "--instrument", "--tone", "--rise", "--volume"})
+        if (App.count(AudioOption) > 0 && !WritesAudio)
+            throw CLI::ValidationError(std::string(AudioOption) +
+                                       " is for audio files; give -o an audio file name, such as sos.flac.");
+    for (const char* ToneOption : {"--tone", "--rise", "--volume"})
+        if (App.count(ToneOption) > 0 && Options.Audio.Instrument)
+            throw CLI::ValidationError(std::string(ToneOption) +
+                                       " sets the keyed tone, which --instrument, --soundfont and --program replace; choose one.");
+    const bool WritesMidi = std::any_of(Options.Outputs.begin(), Options.Outputs.end(),
+                                        [](const TOutputTarget& Target) { return !MayBeAudio(Target); });
+    if (App.count("--program") > 0 && !WritesMidi && !(WritesAudio && Options.Audio.Instrument))
+        throw CLI::ValidationError("--program chooses the instrument of MIDI files and of --instrument audio; give -o "
+                                   "such a file, such as sos.mid.");
+}
+
+void DescribeAudioOptions(CLI::App& App)
+{
+    std::string Types;
+    for (const std::string& Extension : AudioFileExtensions())
+        Types += (Types.empty() ? "." : ", .") + Extension;
+    App.get_option("--output")
+        ->description("Write a file of the type its extension names: .mid (or none) for a Standard MIDI File, "
+                      ".musicxml or .mxl (compressed) for sheet music in Musical mode, or audio: " + Types +
+                      ". - (or /dev/stdout) is standard output, which then holds only that file, a MIDI file unless --type names "
+                      "another. May be given more than once");
+    const auto [MinRate, MaxRate] = AudioSampleRateRange();
+    const auto [MinInstrumentRate, MaxInstrumentRate] = AudioSampleRateRange(true);
+    std::string OpusRates;
+    for (const std::int32_t Rate : OpusSampleRates())
+        OpusRates += (OpusRates.empty() ? "" : ", ") + std::to_string(Rate);
+    App.get_option("--sample-rate")
+        ->description("Sample rate of audio files in Hz, " + std::to_string(MinRate) + ".." + std::to_string(MaxRate) +
+                      ", with --instrument " + std::to_string(MinInstrumentRate) + ".." + std::to_string(MaxInstrumentRate) +
+                      " (default 44100; .opus takes " + OpusRates + ", default 48000)");
+}
+
+void AddCliOptions(CLI::App& App, TCliOptions& Options)
+{
+    TMorseSettings& Settings = Options.Settings;
+    App.description("Turns Latin or Russian text into Morse code, Standard MIDI Files, sheet music and audio files, "
+                    "and Morse code back into text.");
+    App.footer("Examples:\n"
+               "  vossik-cli -o sos.mid -o sos.flac SOS      Save a MIDI file and a FLAC audio file\n"
+               "  vossik-cli --musical --meter 6/8 -o sos.musicxml SOS\n"
+               "                                             Save sheet music in 6/8 with the letters as lyrics\n"
+               "  vossik-cli --wpm 25 --farnsworth 15 --play 'CQ DE'\n"
+               "                                             Play letters at 25 words per minute, spaced as at 15\n"
+               "  echo '... --- ...' | vossik-cli --decode   Print the text of Morse code: SOS\n"
+               "\n"
+               "Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2 for a bad command line.");
+    App.set_version_flag("--version", "vossik-cli " VOSSIK_VERSION);
+
+    // An option text of one blank keeps the generated type and dependency notes out of the help.
+    auto* Text = App.add_option_function<std::vector<std::string>>(
+                         "TEXT",
+                         [&Options](const std::vector<std::string>& Words) {
+                             std::string Joined;
+                             for (const std::string& Word : Words)
+                                 Joined += (Joined.empty() ? "" : " ") + Word;
+                             Options.Text = Joined;
+                         },
+                         "Text in UTF-8 (several words are one text, joined by spaces); without it, standard input "
+                         "is read")
+                     ->option_text(" ");
+    App.add_option("-i,--input", Options.InputFile,
+                   "Read the text from FILE (- for standard input): UTF-8, or UTF-16 with a byte order mark")
+        ->option_text("FILE")
+        ->check(NonEmptyFileName)
+        ->excludes(Text);
+    // The description names the audio types, which DescribeAudioOptions asks libsndfile for.
+    App.add_option_function<std::vector<std::string>>(
+           "-o,--output",
+           [&Options](const std::vector<std::string>& Names) {
+               for (const std::string& Given : Names) {
+                   const std::string Name = StandardOutputAlias(Given);
+                   Options.Outputs.push_back({Name, OutputTypeOf(Name)});
+               }
+           })
+        ->option_text("FILE")
+        ->check(NonEmptyFileName)
+        ->allow_extra_args(false);
+    App.add_option("-t,--type", Options.StandardOutputType,
+                   "The type of -o - by its extension, such as wav, flac or mid (default mid): vossik-cli -t wav -o - "
+                   "SOS | aplay")
+        ->option_text("EXT");
+
+    auto* Musical = App.add_flag_callback("--musical", [&Settings] { Settings.Mode = TMorseMode::mmMusical; },
+                                          "Musical mode (default: Morse mode)");
+    AddParsedOption<std::int32_t>(
+        App, "--wpm", ParseWholeNumber, [&Options](std::int32_t WPM) { Options.WPM = WPM; },
+        "Give a whole number, such as 20.", "Morse speed in words per minute, 5..60 (default 18)")
+        ->option_text("N")
+        ->excludes(Musical);
+    AddParsedOption<std::int32_t>(
+        App, "--farnsworth", ParseWholeNumber, [&Options](std::int32_t WPM) { Options.FarnsworthWPM = WPM; },
+        "Give a whole number, such as 12.",
+        "Farnsworth timing: letters keep the --wpm speed, the gaps between them stretch so the text runs at N words "
+        "per minute, 5 up to --wpm")
+        ->option_text("N")
+        ->excludes(Musical);
+    AddParsedOption<std::int32_t>(
+        App, "--bpm", ParseWholeNumber, [&Settings](std::int32_t BPM) { Settings.BPM = BPM; },
+        "Give a whole number, such as 120.", "Quarter notes per minute, 20..300 (default 120)")
+        ->option_text("N")
+        ->needs(Musical);
+    AddParsedOption<TMeter>(
+        App, "--meter", ParseMeter,
+        [&Settings](const TMeter& Meter) {
+            Settings.BeatsPerBar = Meter.BeatsPerBar;
+            Settings.BeatDenominator = Meter.BeatDenominator;
+        },
+        "Write the time signature as B/D, such as 4/4 or 6/8.", "Time signature (default 4/4)")
+        ->option_text("B/D")
+        ->needs(Musical);
+    AddParsedOption<std::int32_t>(
+        App, "--dot", ParseDotLength, [&Settings](std::int32_t Dot) { Settings.DotDenominator = Dot; },
+        "Give the dot length as 8, 16 or 32, or as 1/8, 1/16 or 1/32.",
+        "Dot length 1/N of a whole note: 8, 16 or 32, or 1/8, 1/16 or 1/32 (default 32)")
+        ->option_text("N")
+        ->needs(Musical);
+    App.add_flag_callback("--no-align", [&Settings] { Settings.AlignWordsToBars = false; },
+                          "Do not start words on bar lines")
+        ->option_text(" ")
+        ->needs(Musical);
+    AddParsedOption<TNoteChoice>(
+        App, "--note", ParseNote,
+        [&Options](const TNoteChoice& Choice) {
+            Options.Note = Choice.Key;
+            Options.Spelling = {false, Choice.Named};
+        },
+        "Give a MIDI key from 21 to 108 or a note name from A0 to C8, such as F5, C#4 or Bb3.",
+        "MIDI key 21..108 or a name such as F5, C#4 or Bb3 (default 77)")
+        ->option_text("N|NAME");
+    App.add_flag("-q,--quiet", Options.Quiet, "Print no warnings, such as for characters that have no Morse code");
+    App.add_flag("--json", Options.Json,
+                 "Print the whole sequence as JSON; each note is [startTick, durationTicks, displayStart, sourceStart]");
+    // The description gives the ranges, which DescribeAudioOptions asks FluidSynth for.
+    AddParsedOption<std::int32_t>(
+        App, "--sample-rate", ParseWholeNumber,
+        [&Options](std::int32_t SampleRate) { Options.Audio.SampleRate = SampleRate; },
+        "Give a whole number, such as 48000.", "")
+        ->option_text("N");
+    AddParsedOption<double>(
+        App, "--tone", ParseDecimal, [&Options](double Hz) { Options.Audio.ToneHz = Hz; }, "Give a frequency in Hz, such as 700.",
+        "Audio files sound a sine of this frequency in Hz, 100..4000 (default: the --note's pitch, F5 = 698.5 Hz)")
+        ->option_text("HZ");
+    AddParsedOption<double>(
+        App, "--rise", ParseDecimal, [&Options](double Ms) { Options.Audio.RiseMs = Ms; }, "Give a time in ms, such as 5.",
+        "Rise and fall time of the tone's raised-cosine edges in ms, 1..20 and at most a dot (default 5)")
+        ->option_text("MS");
+    AddParsedOption<double>(
+        App, "--volume", ParseDecimal, [&Options](double Db) { Options.Audio.VolumeDbfs = Db; },
+        "Give a level in dBFS, such as -6.", "Peak level of the tone in dBFS, -60..0 (default -3)")
+        ->option_text("DB");
+    App.add_flag("--instrument", Options.Audio.Instrument,
+                 "Audio files play the notes on a General MIDI instrument through FluidSynth, as music, instead of the "
+                 "keyed tone");
+    App.add_option_function<std::string>(
+           "--soundfont",
+           [&Options](const std::string& File) {
+               Options.Audio.SoundFont = File;
+               Options.Audio.Instrument = true;
+           },
+           "The SoundFont for --instrument, which it implies (default: the system's General MIDI SoundFont)")
+        ->option_text("FILE")
+        ->check(NonEmptyFileName);
+    AddParsedOption<std::int32_t>(
+        App, "--program", ParseWholeNumber, [&Options](std::int32_t Program) { Options.Program = Program; },
+        "Give a whole number, such as 80.",
+        "General MIDI program 0..127 of MIDI files and --instrument audio (default 80, square lead)")
+        ->option_text("N");
+    AddLivePlayOptions(App, Options.Live);
+    AddDecodeOptions(App, Options);
+}
+
+} // namespace vossik
