@@ -4,6 +4,7 @@
 #include "CliOptions.h"
 #include "ConvertCommand.h"
 #include "DecodeCommand.h"
+#include "ListenCommand.h"
 #include "PlayCommand.h"
 
 #include <ostream>
@@ -47,6 +48,10 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
     try {
         if (ListOutputsIfAsked(Options.Live, Out))
             return ExitOk;
+        if (Options.Listen)
+            return RunListen(Options, Out, Err);
+        if (Options.Decode && IsAudioInput(Options))
+            return RunDecodeAudio(Options, Out, Err);
         if (Options.Decode)
             return RunDecode(Options, In, Out, Err);
         return RunConvert(Options, In, Out, Err, Terminals);

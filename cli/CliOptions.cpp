@@ -70,28 +70,42 @@ void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options)
         ->each([&Options](const std::string&) { Options.Play = true; });
 }
 
-// Decoding takes the text and --alphabet; every option declared before is for encoding and cannot go with it.
+// Decoding takes the text and --alphabet, and from sound --pitch; listening takes --alphabet and --pitch.
+// Every option declared before is for encoding and goes with neither.
 void AddDecodeOptions(CLI::App& App, TCliOptions& Options)
 {
     const std::vector<CLI::Option*> Declared = App.get_options();
     auto* Decode = App.add_flag("--decode", Options.Decode,
                                 "Read Morse code (. and -, a space between letters, / or more spaces between words) "
-                                "and print its text");
+                                "and print its text; with -i an audio file (WAV, FLAC, Ogg, Opus, MP3...), read the "
+                                "Morse heard in it");
+    auto* Listen = App.add_flag("--listen", Options.Listen,
+                                "Read the Morse heard on the default audio input (the sound server's default source) "
+                                "and print each character as it is decided, until Ctrl+C")
+                       ->excludes(Decode);
     AddParsedOption<TMorseAlphabet>(
         App, "--alphabet", ParseAlphabet, [&Options](TMorseAlphabet Alphabet) { Options.Alphabet = Alphabet; },
-        "Give latin or russian.", "With --decode: the letters for codes that both alphabets have (default latin)")
-        ->option_text("latin|russian")
-        ->needs(Decode);
+        "Give latin or russian.",
+        "With --decode or --listen: the letters for codes that both alphabets have (default latin)")
+        ->option_text("latin|russian");
+    AddParsedOption<double>(
+        App, "--pitch", ParseDecimal, [&Options](double Hz) { Options.PitchHz = Hz; }, "Give a frequency in Hz, such as 700.",
+        "With --listen or --decode of audio: read the tone at this pitch in Hz, 100..4000 (default: the strongest "
+        "tone between 200 and 1500 Hz), to choose one of several signals")
+        ->option_text("HZ");
     for (CLI::Option* Option : Declared) {
-        if (Option->check_name("TEXT") || Option->check_name("--input") || Option->check_name("--help") ||
-            Option->check_name("--version"))
+        const bool TextOrInput = Option->check_name("TEXT") || Option->check_name("--input");
+        if (Option->check_name("--help") || Option->check_name("--version"))
             continue;
-        Decode->excludes(Option);
+        if (!TextOrInput)
+            Decode->excludes(Option);
+        Listen->excludes(Option);
         // An option text of one blank keeps the generated lists of what excludes what out of the help.
         if (Option->get_option_text().empty())
             Option->option_text(" ");
     }
     Decode->option_text(" ");
+    Listen->option_text(" ");
 }
 
 // Standard output under the names the system gives it: each counts as "-", so it holds one product.
@@ -129,6 +143,10 @@ void CompleteOptions(const CLI::App& App, TCliOptions& Options)
 
 void CheckCombination(const CLI::App& App, const TCliOptions& Options)
 {
+    if (App.count("--alphabet") > 0 && !Options.Decode && !Options.Listen)
+        throw CLI::ValidationError("--alphabet is for --decode and --listen.");
+    if (App.count("--pitch") > 0 && !Options.Decode && !Options.Listen)
+        throw CLI::ValidationError("--pitch is for --listen and for --decode of an audio file.");
     if (Options.Live.ListsOutputs() && CountGiven(App) > 1)
         throw CLI::ValidationError("--midi-output list only lists the outputs; give it no other option or text.");
     if (CountStandardOutputs(Options) > 1)

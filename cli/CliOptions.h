@@ -36,6 +36,10 @@ struct TCliOptions {
     TLivePlayOptions Live;
     bool Json = false, Decode = false, Quiet = false;
     TMorseAlphabet Alphabet = TMorseAlphabet::maLatin;
+    // Morse from sound: --listen reads the default audio input; --pitch fixes the tone of it or of an
+    // audio file given to --decode.
+    bool Listen = false;
+    std::optional<double> PitchHz;
 };
 
 // Declares every option on App; parsing fills Options.

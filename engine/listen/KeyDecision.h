@@ -16,6 +16,8 @@ public:
     // Takes one envelope sample; returns whether the key is down after it.
     bool Next(float Envelope);
     bool Down() const { return FDown; }
+    // Lets the key up and keeps the levels, to decide the same audio again from its start.
+    void KeyUp() { FDown = false; }
     float SignalLevel() const { return FSignal; }
     float NoiseLevel() const { return FNoise; }
 

@@ -185,11 +185,13 @@ void TMorseListener::FitFilter()
 void TMorseListener::ReadFirstPassAgain()
 {
     // The first pass only learned the timing; the letters are read on a second pass over the same baseband,
-    // with the filter matched to the speed from its first sample and a fresh decision.
+    // with the filter matched to the speed from its first sample, and the levels the decision has learned
+    // (so a signal that starts with the audio is keyed from its first mark).
     const std::vector<std::complex<float>> FirstPass = std::exchange(FFirstPass, {});
     FWarm = true;
     FReadAgain = false;
-    FDecision.emplace(FBasebandRate);
+    FDecision->KeyUp();
+    FFilter = TMatchedFilter(FFilter.Length());
     FitFilter();
     FDown = FHolding = FMarkSincePause = false;
     FRunLength = 0;
