@@ -14,8 +14,10 @@ constexpr std::size_t MarkWindow = 32, SpaceWindow = 64;
 // A split is real when its centres are at least this far apart (ratios): a dash is about three dots
 // (hand-sent, two and more); a word gap about 7/3 of a letter gap.
 const double MinDashRatio = std::log(1.8), MinWordRatio = std::log(1.6);
-// The spread of each class in the logarithm: hand-sent elements vary by a quarter or so, gaps more.
-constexpr double MarkSpread = 0.25, SpaceSpread = 0.32;
+// The spread of each class in the logarithm: hand-sent elements vary by a quarter or so, gaps inside
+// letters more; gaps between letters and between words are told apart by a ratio of 7/3 and must be, or
+// every letter gap would leave a reading with a word gap there.
+constexpr double MarkSpread = 0.25, ElementSpread = 0.32, LongGapSpread = 0.25;
 const double Log3 = std::log(3.0), Log7Over3 = std::log(7.0 / 3.0), Log2 = std::log(2.0);
 // Before anything is heard: 20 WPM, a dot of 60 ms.
 const double DefaultDot = std::log(0.06);
@@ -168,9 +170,9 @@ double TTimingClasses::SpaceScore(double Seconds, TGapClass Class) const
 {
     const double Value = std::log(std::max(Seconds, 1e-4));
     switch (Class) {
-    case TGapClass::gcElement: return Gauss(Value, FElement, SpaceSpread);
-    case TGapClass::gcLetter: return Gauss(Value, FLetter, SpaceSpread);
-    case TGapClass::gcWord: return Gauss(Value, FWord, SpaceSpread);
+    case TGapClass::gcElement: return Gauss(Value, FElement, ElementSpread);
+    case TGapClass::gcLetter: return Gauss(Value, FLetter, LongGapSpread);
+    case TGapClass::gcWord: return Gauss(Value, FWord, LongGapSpread);
     }
     return 0.0;
 }
