@@ -108,6 +108,11 @@ TEST_F(ListenCli, ListensToTheDefaultSourceUntilInterrupted)
     const std::string Text = "PARIS PARIS CQ";
     const fs::path Clip = Dir / "clip.wav";
     ASSERT_EQ(Cli({"--wpm", "35", "--sample-rate", "48000", "-o", Clip.string(), Text}).Status, 0);
+    // Half a second of silence first, as a recording has: the sink may round off a tone at a stream's start.
+    SF_INFO Info{};
+    std::vector<float> Samples = ReadSound(Clip, Info);
+    Samples.insert(Samples.begin(), std::size_t(Info.samplerate / 2), 0.0f);
+    WriteSound(Clip, Samples, 1, Info.samplerate);
     TPulseServer Server;
     ASSERT_EQ(Shell("pactl set-default-source vossik_null.monitor").second, 0);
     TChildProcess Listener(VOSSIK_CLI_PROGRAM, {"--listen"});
