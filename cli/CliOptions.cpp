@@ -209,8 +209,11 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
                "  vossik-cli --wpm 25 --farnsworth 15 --play 'CQ DE'\n"
                "                                             Play letters at 25 words per minute, spaced as at 15\n"
                "  echo '... --- ...' | vossik-cli --decode   Print the text of Morse code: SOS\n"
+               "  vossik-cli --decode -i lesson.mp3          Print the Morse code heard in a recording\n"
+               "  vossik-cli --listen                        Print the Morse code heard on the audio input\n"
                "\n"
-               "Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2 for a bad command line.");
+               "Exit status: 0 on success, 1 when the text, a setting or a file is rejected (or no Morse is heard), 2 for a "
+               "bad command line.");
     App.set_version_flag("--version", "vossik-cli " VOSSIK_VERSION);
 
     // An option text of one blank keeps the generated type and dependency notes out of the help.

@@ -152,6 +152,8 @@ void TLetterSearch::Keep(std::vector<TReading>& Candidates)
         if (FReadings.size() == BeamWidth)
             break;
     }
+    if (FReadings.empty())
+        return;
     // Scores only compare readings: keep them near zero.
     const double Best = FReadings.front().Score;
     for (TReading& Reading : FReadings)
