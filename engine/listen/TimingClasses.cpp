@@ -14,11 +14,15 @@ constexpr std::size_t MarkWindow = 32, SpaceWindow = 64;
 // A split is real when its centres are at least this far apart (ratios): a dash is about three dots
 // (hand-sent, two and more); a word gap about 7/3 of a letter gap.
 const double MinDashRatio = std::log(1.8), MinWordRatio = std::log(1.6);
+// No sender's dash is five dots long.
+const double MaxDashRatio = std::log(5.0);
 // The spread of each class in the logarithm: hand-sent elements vary by a quarter or so, gaps inside
 // letters more; gaps between letters and between words are told apart by a ratio of 7/3 and must be, or
 // every letter gap would leave a reading with a word gap there.
 constexpr double MarkSpread = 0.25, ElementSpread = 0.32, LongGapSpread = 0.25;
 const double Log3 = std::log(3.0), Log7Over3 = std::log(7.0 / 3.0), Log2 = std::log(2.0);
+// One in this many of the shortest and of the longest marks is left out when they are split.
+constexpr std::size_t TrimmedShare = 10;
 // Before anything is heard: 20 WPM, a dot of 60 ms.
 const double DefaultDot = std::log(0.06);
 
@@ -110,8 +114,19 @@ void TTimingClasses::AddSpace(double Seconds)
 
 void TTimingClasses::LearnMarks()
 {
-    const std::vector<double> Marks(FMarks.begin(), FMarks.end());
-    const TSplit Split = TwoMeans(Marks);
+    // The shortest and longest tenth are left out of the split: a burst of noise taken for a mark, or two
+    // marks run together in a fade, would otherwise be a class of their own and move the dot far off.
+    std::vector<double> Marks(FMarks.begin(), FMarks.end());
+    std::sort(Marks.begin(), Marks.end());
+    const std::size_t Trim = Marks.size() / TrimmedShare;
+    Marks = std::vector<double>(Marks.begin() + static_cast<std::ptrdiff_t>(Trim), Marks.end() - static_cast<std::ptrdiff_t>(Trim));
+    TSplit Split = TwoMeans(Marks);
+    // Classes further apart than a dash from a dot are bursts of noise against elements: the short ones go,
+    // and what is left is split again.
+    while (Split.LowCount > 0 && Split.HighCount > 1 && Split.High - Split.Low > MaxDashRatio) {
+        Marks.erase(Marks.begin(), Marks.begin() + static_cast<std::ptrdiff_t>(Split.LowCount));
+        Split = TwoMeans(Marks);
+    }
     if (Split.LowCount > 0 && Split.HighCount > 0 && Split.High - Split.Low >= MinDashRatio) {
         FDot = Split.Low;
         FDash = Split.High;

@@ -266,7 +266,7 @@ const TErrorCase ErrorCases[] = {
     {"DecodeWithAFile", {"--decode", "-o", "/no/such/sos.mid", "..."}, "", ExitUsage, "--output excludes --decode"},
     {"DecodeWithASpeed", {"--decode", "--wpm", "20", "..."}, "", ExitUsage, "--wpm excludes --decode"},
     {"DecodeWithPlay", {"--play", "--decode", "..."}, "", ExitUsage, "--play excludes --decode"},
-    {"AlphabetWithoutDecode", {"--alphabet", "russian", "SOS"}, "", ExitUsage, "--alphabet requires --decode"},
+    {"AlphabetWithoutDecode", {"--alphabet", "russian", "SOS"}, "", ExitUsage, "--alphabet is for --decode and --listen."},
     {"UnknownAlphabet", {"--decode", "--alphabet", "greek", "..."}, "", ExitUsage, "--alphabet: Give latin or russian."},
     {"BlankMorse", {"--decode"}, " \n", ExitFailure, "Enter Morse code to decode."},
     {"MorseTooLong", {"--decode"}, std::string(8 * MaxMorseTextLength + 1, '.'), ExitFailure,
@@ -676,7 +676,7 @@ const TShellCase ShellCases[] = {
      .Out = "SOS\n"},
     // Piped, the help is wrapped at 80 columns, between words.
     {.Name = "HelpStatesTheStatuses", .Command = "vossik-cli --help | grep -A1 '^Exit status'",
-     .Out = "Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2\nfor a bad command line.\n"},
+     .Out = "Exit status: 0 on success, 1 when the text, a setting or a file is rejected (or\nno Morse is heard), 2 for a bad command line.\n"},
     // UTF-16 with a byte order mark, from a file or standard input.
     {.Name = "Utf16WithByteOrderMark",
      .Command = "vossik-cli -i le.txt && vossik-cli",
