@@ -12,7 +12,7 @@ namespace {
 // followed mark by mark. Noise: longer, since it changes slowly and spaces hold the edges of marks. A new
 // peak is taken within a few milliseconds. A signal level left alone sinks to the floor over about a second,
 // fast enough for fading, slow enough that a word gap does not open the door to noise.
-constexpr double MarkSeconds = 0.15, NoiseSeconds = 0.4, PeakSeconds = 0.004, SinkSeconds = 1.0;
+constexpr double MarkSeconds = 0.25, NoiseSeconds = 1.0, PeakSeconds = 0.004, SinkSeconds = 1.0;
 // The margin either side of the midpoint, as a share of the distance between the levels.
 constexpr float Hysteresis = 0.15f;
 // The signal must stand this far above the floor (amplitude ratio) to key at all. Noise alone, split by

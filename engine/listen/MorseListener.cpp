@@ -24,9 +24,9 @@ constexpr double FilterShare = 0.8;
 constexpr double ShortestFirstFilter = 0.01, LongestFirstFilter = 0.04, FixedPitchFirstFilter = 0.02,
                  LongestFilterSeconds = 0.1;
 // The first window gives the envelope this SNR (power ratio, about 9 dB), enough for the decision to
-// open: the tone finder's bins are some 11 Hz wide, so its peak over the median is the SNR in 11 Hz
-// while the key is down about half the time.
-constexpr double FirstFilterSnr = 8.0, FinderBinHz = 11.0, KeyDownShare = 0.45;
+// open: the tone finder's bins are some 11 Hz wide (its window takes noise from 1.5 of them), so the
+// tone's power over the median bin is the SNR in 11 Hz while the key is down about half the time.
+constexpr double FirstFilterSnr = 8.0, FinderBinHz = 11.0, KeyDownShare = 0.45, HannBins = 1.5;
 // The filter follows the speed when the learned dot moves by more than this share.
 constexpr double RetuneShare = 0.15;
 // Runs shorter than this share of a dot, than a quarter of the dot at 60 WPM, or than half the matched
@@ -83,7 +83,7 @@ void TMorseListener::Feed(const float* Samples, std::size_t Count)
     }
     if (FFinder.Feed(Samples, Count)) {
         // The tone's SNR in one bin, spread over a window of W seconds (bandwidth 1/W), is Snr * W * BinHz.
-        const double Snr = std::max(FFinder.Prominence() - 1.0, 1e-3) / KeyDownShare;
+        const double Snr = std::max(FFinder.Prominence(), 1e-3) / (KeyDownShare * HannBins);
         Tune(FFinder.Pitch(), std::clamp(FirstFilterSnr / (Snr * FinderBinHz), ShortestFirstFilter, LongestFirstFilter));
         const std::vector<float> Waiting = std::exchange(FWaiting, {});
         Decode(Waiting.data(), Waiting.size());

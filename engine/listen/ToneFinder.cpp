@@ -22,8 +22,9 @@ constexpr double MinSeconds = 1.5;
 // together at levels within a few dB of each other; a Morse signal is alone in its band or far stronger
 // than the rest (--pitch chooses among comparable ones).
 constexpr double PeakOverMedian = 6.3, OtherSignalOverMedian = 2.5, PeakOverOthers = 10.0;
-// Bins next to the peak belong to it (the Hann window's main lobe and the keying's sidebands).
-constexpr std::size_t PeakWidthBins = 4;
+// Bins next to the peak belong to it (the Hann window's main lobe and the keying's sidebands); its power is
+// measured over the nearest of them.
+constexpr std::size_t PeakWidthBins = 4, ToneBins = 2;
 
 std::size_t BlockSize(double SampleRate)
 {
@@ -102,7 +103,12 @@ void TToneFinder::AnalyseBlock()
     const double Curve = Left - 2.0 * Centre + Right;
     const double Offset = Curve < 0.0 ? std::clamp(0.5 * (Left - Right) / Curve, -0.5, 0.5) : 0.0;
     FPitch = (double(Peak) + Offset) * HzPerBin;
-    FProminence = Median > 0.0 ? FAverage[Peak] / Median : 1e12;
+    // The tone's power is spread over the bins beside the peak by the window and by the keying: sum them,
+    // less the noise they hold.
+    double Sum = 0.0;
+    for (std::size_t K = Peak - ToneBins; K <= Peak + ToneBins; ++K)
+        Sum += FAverage[K];
+    FProminence = Median > 0.0 ? std::max(Sum / Median - double(2 * ToneBins + 1), 0.0) : 1e12;
 }
 
 } // namespace vossik

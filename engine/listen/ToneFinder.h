@@ -22,7 +22,8 @@ public:
     // Takes mono samples; returns true when this call found the pitch.
     bool Feed(const float* Samples, std::size_t Count);
     double Pitch() const { return FPitch; }
-    // How far the found tone stood above the band's median, as a power ratio: a measure of its SNR.
+    // The found tone's power (over the bins around its peak, less their noise) over the band's median bin:
+    // its SNR in one bin, averaged over key-down and key-up.
     double Prominence() const { return FProminence; }
 
 private:

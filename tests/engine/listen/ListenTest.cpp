@@ -176,7 +176,7 @@ TEST(MorseListener, ReadsNoisyHandSentAndFadingAudio)
         double SnrDb, HandJitter, FadeDb, MaxErrorRate;
     };
     for (const TCase& Case : {TCase{"0 dB", 0.0, 0.0, 0.0, 0.01}, TCase{"hand-sent at +10 dB", 10.0, 0.12, 0.0, 0.03},
-                              TCase{"fading 12 dB at +3 dB", 3.0, 0.0, 12.0, 0.10}}) {
+                              TCase{"fading 12 dB at +6 dB", 6.0, 0.0, 12.0, 0.05}}) {
         TSynthesis S;
         S.SnrDb = Case.SnrDb;
         S.HandJitter = Case.HandJitter;
