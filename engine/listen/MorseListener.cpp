@@ -184,20 +184,25 @@ void TMorseListener::FitFilter()
 
 void TMorseListener::ReadFirstPassAgain()
 {
-    // The first pass only learned the timing; the letters are read on a second pass over the same baseband,
-    // with the filter matched to the speed from its first sample, and the levels the decision has learned
-    // (so a signal that starts with the audio is keyed from its first mark).
+    // The first pass only learned the speed. The same baseband is read twice more through the filter
+    // matched to it: once to learn the timing again from cleaner runs, then for the letters. Each pass
+    // starts the filter afresh and keeps the levels the decision has learned, so a signal that starts with
+    // the audio is keyed from its first mark.
     const std::vector<std::complex<float>> FirstPass = std::exchange(FFirstPass, {});
-    FWarm = true;
-    FReadAgain = false;
-    FDecision->KeyUp();
-    FFilter = TMatchedFilter(FFilter.Length());
-    FitFilter();
-    FDown = FHolding = FMarkSincePause = false;
-    FRunLength = 0;
-    FHeard -= static_cast<std::int64_t>(FirstPass.size());
-    for (const std::complex<float> Sample : FirstPass)
-        Hear(Sample);
+    const std::int64_t Start = FHeard - static_cast<std::int64_t>(FirstPass.size());
+    FTiming.Forget();
+    for (const bool Read : {false, true}) {
+        FWarm = Read;
+        FDecision->KeyUp();
+        FFilter = TMatchedFilter(FFilter.Length());
+        FitFilter();
+        FDown = FHolding = FMarkSincePause = false;
+        FRunLength = 0;
+        FHeard = Start;
+        for (const std::complex<float> Sample : FirstPass)
+            Hear(Sample);
+        FReadAgain = false;
+    }
 }
 
 void TMorseListener::Pause()

@@ -30,9 +30,9 @@ struct THeardMorse {
 // The decoder, stage by stage: the tone finder (or the given pitch), the mixer to baseband, the filter
 // matched to the learned dot, the key decision, a cleaner that joins runs too short to be elements to
 // their neighbours, the timing classes and the letter search. Audio before the tone is found is kept (the
-// last few seconds) and decoded once it is. The baseband is read twice at the start: a first pass learns
-// the speed and the timing (a score of marks, both kinds of long gaps), then the same samples are read
-// again through the filter matched to that speed, and from then on once. A character is final within a letter or two of its end, or at a
+// last few seconds) and decoded once it is. The baseband is read three times at the start: a first pass
+// learns the speed and the timing (a score of marks, both kinds of long gaps), a second learns the timing
+// again through the filter matched to that speed, a third reads the letters; from then on, once. A character is final within a letter or two of its end, or at a
 // pause somewhat longer than a word gap, whichever comes first; Finish() makes the rest final. Works in
 // constant memory for any length of input. Samples are mono, at any level.
 class TMorseListener {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace vossik {
@@ -90,9 +91,15 @@ double TTimingClasses::Dot() const { return std::exp(FDot); }
 double TTimingClasses::Unit() const { return std::exp(0.5 * (FDot + FElement)); }
 double TTimingClasses::WordGap() const { return std::exp(FWord); }
 
+void TTimingClasses::Forget()
+{
+    FMarks.clear();
+    FSpaces.clear();
+}
+
 void TTimingClasses::AddMark(double Seconds)
 {
-    const bool First = FMarks.empty();
+    const bool First = !std::exchange(FHeardMark, true);
     Push(FMarks, MarkWindow, Seconds);
     if (First) {
         // One mark alone is taken for a dot; the gaps and marks after it correct that.
@@ -137,7 +144,7 @@ void TTimingClasses::LearnMarks()
     // ratio learned so far; the gaps inside letters, which are as long as dots, settle the first guess.
     const double Centre = Mean(Marks), Ratio = FDash - FDot;
     bool Dashes = std::abs(Centre - FDash) < std::abs(Centre - FDot);
-    if (FMarks.size() <= 3 && !FSpaces.empty())
+    if (!FSettled && FMarks.size() <= 3 && !FSpaces.empty())
         Dashes = Centre - *std::min_element(FSpaces.begin(), FSpaces.end()) > Log2;
     FDot = Dashes ? Centre - Ratio : Centre;
     FDash = FDot + Ratio;

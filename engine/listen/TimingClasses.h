@@ -18,6 +18,8 @@ class TTimingClasses {
 public:
     TTimingClasses();
 
+    // Lets go of the runs heard, keeping what was learned from them, to learn again from other runs.
+    void Forget();
     void AddMark(double Seconds);
     void AddSpace(double Seconds);
 
@@ -26,7 +28,7 @@ public:
     // Whether enough has been heard to read letters by: both kinds of marks, a score of them, and both
     // gaps between letters and between words.
     bool Warm() const { return FSettled && FMarks.size() >= 20 && FSplitLongGaps; }
-    bool AnyMarks() const { return !FMarks.empty(); }
+    bool AnyMarks() const { return FHeardMark; }
     bool AnyLongGaps() const { return FHaveLongGaps; }
     // The estimates, in seconds; before the first mark, those of 20 WPM.
     double Dot() const;
@@ -46,7 +48,7 @@ private:
     std::deque<double> FMarks, FSpaces; // logarithms of the latest lengths
     // Logarithms of the class centres.
     double FDot, FDash, FElement, FLetter, FWord;
-    bool FHaveLongGaps = false, FSplitLongGaps = false, FSettled = false;
+    bool FHaveLongGaps = false, FSplitLongGaps = false, FSettled = false, FHeardMark = false;
 };
 
 } // namespace vossik
