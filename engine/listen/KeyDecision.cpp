@@ -19,6 +19,8 @@ constexpr float Hysteresis = 0.15f;
 // the same rule, has its "marks" about 1.7 times as high as its "spaces"; a Morse signal that the matched
 // filter can read at all, 3 times or more.
 constexpr float Squelch = 2.6f, NoiseExcess = 2.0f;
+// A fade of 12 dB, in amplitude.
+constexpr float DeepestFade = 0.25f;
 
 float Follow(double Seconds, double Rate)
 {
@@ -45,6 +47,7 @@ bool TKeyDecision::Next(float Envelope)
         FSignal += FPeakFollow * (Envelope - FSignal);
     if (FDown) {
         FSignal += FMarkFollow * (Envelope - FSignal);
+        FLastMark = FSignal;
     } else {
         // A plain mean at first, so the floor is right from the first tenths of a second; noise before the
         // first mark would otherwise stand far above a floor still rising from zero.
@@ -55,7 +58,9 @@ bool TKeyDecision::Next(float Envelope)
             ++FNoiseSamples;
             FNoise += std::max(FNoiseFollow, 1.0f / float(FNoiseSamples)) * (Envelope - FNoise);
         }
-        FSignal += FSink * (FNoise - FSignal);
+        // No deeper than a deep fade below the last mark: after a long silence the next mark is keyed at
+        // a level near its own, not at the floor, which would run its elements together.
+        FSignal += FSink * (std::max(FNoise, DeepestFade * FLastMark) - FSignal);
     }
     const float Middle = 0.5f * (FSignal + FNoise), Margin = Hysteresis * (FSignal - FNoise);
     if (!FDown)

@@ -23,7 +23,7 @@ public:
 
 private:
     const float FMarkFollow, FNoiseFollow, FPeakFollow, FSink;
-    float FSignal = 0.0f, FNoise = 0.0f;
+    float FSignal = 0.0f, FNoise = 0.0f, FLastMark = 0.0f;
     unsigned FNoiseSamples = 0;
     bool FDown = false, FStarted = false;
 };
