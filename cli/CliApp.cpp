@@ -5,6 +5,7 @@
 #include "ConvertCommand.h"
 #include "CopyCommand.h"
 #include "DecodeCommand.h"
+#include "ListenCommand.h"
 #include "PlayCommand.h"
 
 #include <ostream>
@@ -50,6 +51,10 @@ int RunCli(int ArgCount, const char* const* Args, std::istream& In, std::ostream
     try {
         if (ListOutputsIfAsked(Options.Live, Out))
             return ExitOk;
+        if (Options.Listen)
+            return RunListen(Options, Out, Err);
+        if (Options.Decode && IsAudioInput(Options))
+            return RunDecodeAudio(Options, Out, Err);
         if (Options.Decode)
             return RunDecode(Options, In, Out, Err);
         if (Options.History)

@@ -180,29 +180,43 @@ void AddPracticeOptions(CLI::App& App, TCliOptions& Options, CLI::Option* Text)
         ->option_text("N");
 }
 
-// Decoding takes the text and --alphabet; every option declared before is for encoding and cannot go with it.
+// Decoding takes the text and --alphabet, and from sound --pitch; listening takes --alphabet and --pitch.
+// Every option declared before is for encoding and goes with neither.
 void AddDecodeOptions(CLI::App& App, TCliOptions& Options)
 {
     const std::vector<CLI::Option*> Declared = App.get_options();
     auto* Decode = App.add_flag("--decode", Options.Decode,
                                 "Read Morse code (. and -, a space between letters, / or more spaces between words) "
-                                "and print its text");
+                                "and print its text; with -i an audio file (WAV, FLAC, Ogg, Opus, MP3...), read the "
+                                "Morse heard in it");
+    auto* Listen = App.add_flag("--listen", Options.Listen,
+                                "Read the Morse heard on the default audio input (the sound server's default source) "
+                                "and print each character as it is decided, until Ctrl+C")
+                       ->excludes(Decode);
     AddParsedOption<TMorseAlphabet>(
         App, "--alphabet", ParseAlphabet, [&Options](TMorseAlphabet Alphabet) { Options.Alphabet = Alphabet; },
         "Give latin or russian.",
-        "With --decode: the letters for codes that both alphabets have (default latin); with --words: the built-in "
-        "list's language")
+        "With --decode or --listen: the letters for codes that both alphabets have (default latin); with --words: "
+        "the built-in list's language")
         ->option_text("latin|russian");
+    AddParsedOption<double>(
+        App, "--pitch", ParseDecimal, [&Options](double Hz) { Options.PitchHz = Hz; }, "Give a frequency in Hz, such as 700.",
+        "With --listen or --decode of audio: read the tone at this pitch in Hz, 100..4000 (default: the strongest "
+        "tone between 200 and 1500 Hz), to choose one of several signals")
+        ->option_text("HZ");
     for (CLI::Option* Option : Declared) {
-        if (Option->check_name("TEXT") || Option->check_name("--input") || Option->check_name("--help") ||
-            Option->check_name("--version"))
+        const bool TextOrInput = Option->check_name("TEXT") || Option->check_name("--input");
+        if (Option->check_name("--help") || Option->check_name("--version"))
             continue;
-        Decode->excludes(Option);
+        if (!TextOrInput)
+            Decode->excludes(Option);
+        Listen->excludes(Option);
         // An option text of one blank keeps the generated lists of what excludes what out of the help.
         if (Option->get_option_text().empty())
             Option->option_text(" ");
     }
     Decode->option_text(" ");
+    Listen->option_text(" ");
 }
 
 // Standard output under the names the system gives it: each counts as "-", so it holds one product.
@@ -256,8 +270,10 @@ void CompleteOptions(const CLI::App& App, TCliOptions& Options)
 
 void CheckCombination(const CLI::App& App, const TCliOptions& Options)
 {
-    if (App.count("--alphabet") > 0 && !Options.Decode && !Options.Practice.WordFile)
-        throw CLI::ValidationError("--alphabet is for --decode and for the built-in words of --words.");
+    if (App.count("--alphabet") > 0 && !Options.Decode && !Options.Listen && !Options.Practice.WordFile)
+        throw CLI::ValidationError("--alphabet is for --decode, --listen and the built-in words of --words.");
+    if (App.count("--pitch") > 0 && !Options.Decode && !Options.Listen)
+        throw CLI::ValidationError("--pitch is for --listen and for --decode of an audio file.");
     if (App.count("--group-size") > 0 && !Options.Practice.Koch && !Options.Practice.KochAuto &&
         !Options.Practice.Characters)
         throw CLI::ValidationError("--group-size is for the random groups of --koch and --chars.");
@@ -353,8 +369,11 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
                "  vossik-cli --wpm 25 --farnsworth 15 --play 'CQ DE'\n"
                "                                             Play letters at 25 words per minute, spaced as at 15\n"
                "  echo '... --- ...' | vossik-cli --decode   Print the text of Morse code: SOS\n"
+               "  vossik-cli --decode -i lesson.mp3          Print the Morse code heard in a recording\n"
+               "  vossik-cli --listen                        Print the Morse code heard on the audio input\n"
                "\n"
-               "Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2 for a bad command line.");
+               "Exit status: 0 on success, 1 when the text, a setting or a file is rejected (or no Morse is heard), 2 for a "
+               "bad command line.");
     App.set_version_flag("--version", "vossik-cli " VOSSIK_VERSION);
 
     // An option text of one blank keeps the generated type and dependency notes out of the help.

@@ -68,6 +68,10 @@ struct TCliOptions {
     bool Copy = false, History = false; // the copy trainer, and its history
     std::string Material;               // the command line that made the groups, for the practice history
     TMorseAlphabet Alphabet = TMorseAlphabet::maLatin;
+    // Morse from sound: --listen reads the default audio input; --pitch fixes the tone of it or of an
+    // audio file given to --decode.
+    bool Listen = false;
+    std::optional<double> PitchHz;
 };
 
 // Declares every option on App; parsing fills Options.

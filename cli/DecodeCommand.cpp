@@ -12,6 +12,8 @@ namespace vossik {
 
 int RunDecode(const TCliOptions& Options, std::istream& In, std::ostream& Out, std::ostream& Err)
 {
+    if (Options.PitchHz)
+        throw Exception("--pitch is for audio; the input is Morse code written as text.");
     const std::u16string Morse = ReadText(Options.Text, Options.InputFile, In, DecodeLimit);
     if (IsBlankText(Morse))
         throw Exception("Enter Morse code to decode.");

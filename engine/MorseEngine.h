@@ -1,4 +1,4 @@
-// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files, safe file writing, the keyed tone, MIDI outputs (the keyed tone live, the built-in synthesizer), the player and stop signals, practice text. Sheet music (MusicXmlWriter.h) and audio files (MorseAudio.h) are for the command line, which links them alone.
+// The Vossik engine's one public header: the sequence and its speed, decoding, MIDI files, safe file writing, the keyed tone, MIDI outputs (the keyed tone live, the built-in synthesizer), the player and stop signals, practice text, and Morse read from sound. Sheet music (MusicXmlWriter.h), audio files (MorseAudio.h) and Morse read from audio files (SoundFileListener.h) are for the command line, which links them alone.
 #pragma once
 
 #include "BuiltinSynthOutput.h"
@@ -12,6 +12,7 @@
 #include "MidiOutput.h"
 #include "MidiOutputChoice.h"
 #include "MorseDecoder.h"
+#include "MorseListener.h"
 #include "MorsePlayer.h"
 #include "MorseSequence.h"
 #include "MorseSpeed.h"

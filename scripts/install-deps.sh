@@ -5,11 +5,11 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   qt6-base-dev libgl-dev libicu-dev libxcb1-dev
-  librtmidi-dev libasound2-dev libjack-dev libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont libsndfile1-dev
+  librtmidi-dev libasound2-dev libjack-dev libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont libsndfile1-dev libpulse-dev
   libcli11-dev nlohmann-json3-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
-  midicsv morse2ascii unzip musescore3 lilypond jackd1 xvfb xauth bsdutils diffutils
+  midicsv morse2ascii multimon-ng ebook2cw sox unzip musescore3 lilypond jackd1 xvfb xauth bsdutils diffutils
   pulseaudio pulseaudio-utils libasound2-plugins stress-ng libpulse-dev
   pipewire pipewire-bin wireplumber pipewire-pulse dbus
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian man-db imagemagick xdotool libx11-dev

@@ -14,11 +14,11 @@ scripts/build.sh release
 ctest --test-dir build/release --output-on-failure -j2
 
 stage "Fuzzers, 30 s each with a fixed seed: the engine, and the text reader with the decoder"
-CC=clang CXX=clang++ VOSSIK_TARGETS="sequence_fuzzer text_fuzzer" \
+CC=clang CXX=clang++ VOSSIK_TARGETS="sequence_fuzzer text_fuzzer listen_fuzzer" \
   scripts/build.sh fuzz -DVOSSIK_FUZZ=ON -DVOSSIK_SANITIZE=fuzzer-no-link,address,undefined
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for fuzzer in sequence text; do
+for fuzzer in sequence text listen; do
   mkdir -p "$work/$fuzzer"
   status=0
   "build/fuzz/fuzz/${fuzzer}_fuzzer" -seed=1 -max_total_time=30 -max_len=4096 -print_final_stats=1 \

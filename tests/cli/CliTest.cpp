@@ -275,7 +275,7 @@ const TErrorCase ErrorCases[] = {
     {"DecodeWithASpeed", {"--decode", "--wpm", "20", "..."}, "", ExitUsage, "--wpm excludes --decode"},
     {"DecodeWithPlay", {"--play", "--decode", "..."}, "", ExitUsage, "--play excludes --decode"},
     {"AlphabetWithoutDecode", {"--alphabet", "russian", "SOS"}, "", ExitUsage,
-     "--alphabet is for --decode and for the built-in words of --words."},
+     "--alphabet is for --decode, --listen and the built-in words of --words."},
     // Practice text: one material instead of a text, its length and seed, and the band for audio files.
     {"KochLessonOutOfRange", {"--koch", "42"}, "", ExitFailure, "The Koch lesson must be between 2 and 41 for this order."},
     {"KochOrderTwice", {"--koch", "3", "--koch-order", "KMUK"}, "", ExitFailure, "The Koch order has \"K\" more than once."},
@@ -753,7 +753,7 @@ const TShellCase ShellCases[] = {
      .Out = "SOS\n"},
     // Piped, the help is wrapped at 80 columns, between words.
     {.Name = "HelpStatesTheStatuses", .Command = "vossik-cli --help | grep -A1 '^Exit status'",
-     .Out = "Exit status: 0 on success, 1 when the text, a setting or a file is rejected, 2\nfor a bad command line.\n"},
+     .Out = "Exit status: 0 on success, 1 when the text, a setting or a file is rejected (or\nno Morse is heard), 2 for a bad command line.\n"},
     // UTF-16 with a byte order mark, from a file or standard input.
     {.Name = "Utf16WithByteOrderMark",
      .Command = "vossik-cli -i le.txt && vossik-cli",

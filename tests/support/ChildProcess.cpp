@@ -96,6 +96,16 @@ bool TChildProcess::ReadOutputByte()
     return poll(&Ready, 1, 30000) == 1 && read(FOutput, &Byte, 1) == 1;
 }
 
+std::string TChildProcess::ReadOutput()
+{
+    std::string Output;
+    char Buffer[4096];
+    pollfd Ready{FOutput, POLLIN, 0};
+    for (ssize_t Read; poll(&Ready, 1, 30000) == 1 && (Read = read(FOutput, Buffer, sizeof Buffer)) > 0;)
+        Output.append(Buffer, static_cast<std::size_t>(Read));
+    return Output;
+}
+
 void TChildProcess::CloseOutput()
 {
     if (FOutput >= 0)

@@ -22,6 +22,8 @@ public:
     pid_t Pid() const { return FPid; }
     // Reads one byte of the standard output, at most 30 s; false at its end or on time-out.
     bool ReadOutputByte();
+    // Reads the standard output to its end (each wait for more at most 30 s) and returns it.
+    std::string ReadOutput();
     // Closes this end of the standard output, as a reader going away does.
     void CloseOutput();
     // Waits for the end, at most Timeout: the status as a shell shows it (128 + N for signal N).

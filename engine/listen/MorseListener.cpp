@@ -1,0 +1,249 @@
+// The listener: the stages in a row, runs measured in baseband samples, pauses found while they last.
+#include "MorseListener.h"
+
+#include "EngineError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vossik {
+
+namespace {
+
+// Audio kept while the tone is being looked for: the finder needs well under a second of a signal, so this
+// holds the start of it.
+constexpr double WaitingSeconds = 4.0;
+// The matched filter's length as a share of the learned dot: a little shorter than the dot keeps the edges
+// of the marks sharp when timing is uneven, and costs under half a decibel.
+constexpr double FilterShare = 0.8;
+// Before a dot is learned, the window is as short as the signal allows, so no speed is filtered away: 10 ms
+// (half the dot at 60 WPM) for a clear signal, longer as the found tone stands less far above the noise.
+// With a fixed pitch, nothing is known: 20 ms. At most 100 ms (the dot at 12 WPM), beyond which a small
+// error in the pitch costs more than the narrower band gains.
+constexpr double ShortestFirstFilter = 0.01, LongestFirstFilter = 0.04, FixedPitchFirstFilter = 0.02,
+                 LongestFilterSeconds = 0.1;
+// The first window gives the envelope this SNR (power ratio, about 9 dB), enough for the decision to
+// open: the tone finder's bins are some 11 Hz wide (its window takes noise from 1.5 of them), so the
+// tone's power over the median bin is the SNR in 11 Hz while the key is down about half the time.
+constexpr double FirstFilterSnr = 8.0, FinderBinHz = 11.0, KeyDownShare = 0.45, HannBins = 1.5;
+// The filter follows the speed when the learned dot moves by more than this share.
+constexpr double RetuneShare = 0.15;
+// Runs shorter than this share of a dot, than a quarter of the dot at 60 WPM, or than half the matched
+// filter (which smooths away anything shorter) are noise or a dip in a fade, not elements or gaps.
+constexpr double GlitchShare = 0.25, ShortestRun = 0.005;
+// A space this many word gaps long is a pause: the letters so far are final. Until the timing is warm, a
+// pause is also at least FirstPauseSeconds, for Farnsworth spacing puts long gaps even between letters.
+constexpr double PauseWordGaps = 1.4, FirstPauseSeconds = 2.5;
+// The first pass is read again after this many baseband samples (about half a minute) even if the timing
+// never warms up, so memory stays bounded and something is printed.
+constexpr std::size_t MaxFirstPass = 30000;
+// A pause shorter than this many word gaps still teaches the timing classes what a long gap is.
+constexpr double LearnedPauseWordGaps = 3.0;
+// Samples decoded in one go by ListenToSamples: small enough to stay in the cache.
+constexpr std::size_t Chunk = 8192;
+
+} // namespace
+
+TMorseListener::TMorseListener(double SampleRate, const TListenSettings& Settings)
+    : FSampleRate(SampleRate), FFinder(SampleRate >= 1000.0 && SampleRate <= 1000000.0 ? SampleRate : 8000.0),
+      FFilter(1), FSearch(Settings.Alphabet)
+{
+    if (!(SampleRate >= 1000.0 && SampleRate <= 1000000.0))
+        throw Exception("The sample rate must be between 1000 and 1000000 Hz.");
+    if (Settings.PitchHz != 0.0) {
+        if (!(Settings.PitchHz > 0.0 && Settings.PitchHz < SampleRate / 2.0))
+            throw Exception("The pitch must be above 0 and below half the sample rate.");
+        Tune(Settings.PitchHz, FixedPitchFirstFilter);
+    }
+}
+
+void TMorseListener::Tune(double PitchHz, double FilterSeconds)
+{
+    FPitch = PitchHz;
+    FMixer.emplace(FSampleRate, PitchHz);
+    FBasebandRate = FMixer->OutputRate();
+    FFirstFilter = FilterSeconds;
+    FFilter.SetLength(static_cast<std::size_t>(std::lround(FilterSeconds * FBasebandRate)));
+    FDecision.emplace(FBasebandRate);
+}
+
+void TMorseListener::Feed(const float* Samples, std::size_t Count)
+{
+    if (FMixer) {
+        Decode(Samples, Count);
+        return;
+    }
+    FWaiting.insert(FWaiting.end(), Samples, Samples + Count);
+    const auto Keep = static_cast<std::size_t>(WaitingSeconds * FSampleRate);
+    // Trimmed only when twice too long, so keeping the audio costs a copy per few seconds, not per call.
+    if (FWaiting.size() > 2 * Keep) {
+        FSkipped += FWaiting.size() - Keep;
+        FWaiting.erase(FWaiting.begin(), FWaiting.end() - static_cast<std::ptrdiff_t>(Keep));
+    }
+    if (FFinder.Feed(Samples, Count)) {
+        // The tone's SNR in one bin, spread over a window of W seconds (bandwidth 1/W), is Snr * W * BinHz.
+        const double Snr = std::max(FFinder.Prominence(), 1e-3) / (KeyDownShare * HannBins);
+        Tune(FFinder.Pitch(), std::clamp(FirstFilterSnr / (Snr * FinderBinHz), ShortestFirstFilter, LongestFirstFilter));
+        const std::vector<float> Waiting = std::exchange(FWaiting, {});
+        Decode(Waiting.data(), Waiting.size());
+    }
+}
+
+void TMorseListener::Decode(const float* Samples, std::size_t Count)
+{
+    FBaseband.clear();
+    FMixer->Feed(Samples, Count, FBaseband);
+    for (const std::complex<float> Sample : FBaseband) {
+        if (!FWarm)
+            FFirstPass.push_back(Sample);
+        Hear(Sample);
+        if (FReadAgain || FFirstPass.size() > MaxFirstPass)
+            ReadFirstPassAgain();
+    }
+}
+
+void TMorseListener::Hear(std::complex<float> Sample)
+{
+    const bool Down = FDecision->Next(FFilter.Next(Sample));
+    ++FHeard;
+    if (Down != FDown) {
+        EndRun(FDown, double(FRunLength) / FBasebandRate, RunStart());
+        FDown = Down;
+        FRunLength = 0;
+    }
+    ++FRunLength;
+    if (!FDown && FMarkSincePause) {
+        const double Silence = double(FRunLength) / FBasebandRate + (FHolding && !FHeldMark ? FHeldSeconds : 0.0);
+        const double PauseAfter = PauseWordGaps * FTiming.WordGap();
+        if (Silence > (FWarm ? PauseAfter : std::max(PauseAfter, FirstPauseSeconds)))
+            Pause();
+    }
+}
+
+double TMorseListener::RunStart() const
+{
+    return double(FSkipped) / FSampleRate + double(FHeard - FRunLength) / FBasebandRate;
+}
+
+void TMorseListener::EndRun(bool Mark, double Seconds, double At)
+{
+    // The cleaner: the run before is held until this one shows whether it was a glitch inside it.
+    if (!FHolding) {
+        FHolding = true;
+    } else if (Mark == FHeldMark) {
+        FHeldSeconds += Seconds;
+        return;
+    } else if (Seconds < std::max({GlitchShare * FTiming.Dot(), ShortestRun, 0.5 * double(FFilter.Length()) / FBasebandRate})) {
+        FHeldSeconds += Seconds;
+        return;
+    } else {
+        Accept(FHeldMark, FHeldSeconds, FHeldAt);
+    }
+    FHeldMark = Mark;
+    FHeldSeconds = Seconds;
+    FHeldAt = At;
+}
+
+void TMorseListener::Accept(bool Mark, double Seconds, double At)
+{
+    if (!Mark && !FMarkSincePause) {
+        // The silence before the first mark is nothing; a pause between marks is a long gap to learn from.
+        if (FTiming.AnyMarks() && Seconds < LearnedPauseWordGaps * FTiming.WordGap())
+            FTiming.AddSpace(Seconds);
+        return;
+    }
+    if (Mark) {
+        FTiming.AddMark(Seconds);
+        FMarkSincePause = true;
+        FitFilter();
+    } else {
+        FTiming.AddSpace(Seconds);
+    }
+    if (!FWarm) {
+        FReadAgain = FReadAgain || FTiming.Warm();
+        return;
+    }
+    if (Mark)
+        FSearch.Mark(Seconds, At, FTiming);
+    else
+        FSearch.Space(Seconds, FTiming);
+}
+
+void TMorseListener::FitFilter()
+{
+    // Only a unit known from both kinds of marks sets the filter: a filter too long for the real dots
+    // would fill the gaps inside letters, join their marks and make the dot look longer still.
+    // Never shorter than the first window, which the signal's SNR chose: a shorter one lets noise through
+    // as short runs, which teach a shorter dot, which shortens the window further.
+    const double Dot = FTiming.Settled() ? FTiming.Unit() : FFirstFilter / FilterShare;
+    const double Length = std::clamp(FilterShare * Dot, FFirstFilter, LongestFilterSeconds) * FBasebandRate;
+    if (std::abs(Length - double(FFilter.Length())) > RetuneShare * double(FFilter.Length()))
+        FFilter.SetLength(static_cast<std::size_t>(std::lround(Length)));
+}
+
+void TMorseListener::ReadFirstPassAgain()
+{
+    // The first pass only learned the speed. The same baseband is read twice more through the filter
+    // matched to it: once to learn the timing again from cleaner runs, then for the letters. Each pass
+    // starts the filter afresh and keeps the levels the decision has learned, so a signal that starts with
+    // the audio is keyed from its first mark.
+    const std::vector<std::complex<float>> FirstPass = std::exchange(FFirstPass, {});
+    const std::int64_t Start = FHeard - static_cast<std::int64_t>(FirstPass.size());
+    FTiming.Forget();
+    for (const bool Read : {false, true}) {
+        FWarm = Read;
+        FDecision->KeyUp();
+        FFilter = TMatchedFilter(FFilter.Length());
+        FitFilter();
+        FDown = FHolding = FMarkSincePause = false;
+        FRunLength = 0;
+        FHeard = Start;
+        for (const std::complex<float> Sample : FirstPass)
+            Hear(Sample);
+        FReadAgain = false;
+    }
+}
+
+void TMorseListener::Pause()
+{
+    // Before the timing is warm, a pause is the end of a short message: read it with what was learned.
+    if (!FWarm) {
+        FReadAgain = true;
+        return;
+    }
+    // The mark held back is final: the silence after it is far too long to be a glitch.
+    if (FHolding && FHeldMark) {
+        Accept(true, FHeldSeconds, FHeldAt);
+        FHolding = false;
+    }
+    FSearch.Pause();
+    FMarkSincePause = false;
+}
+
+void TMorseListener::Finish()
+{
+    if (!FMixer)
+        return;
+    if (!FWarm)
+        ReadFirstPassAgain();
+    if (FRunLength > 0)
+        EndRun(FDown, double(FRunLength) / FBasebandRate, RunStart());
+    FRunLength = 0;
+    FDown = false;
+    if (FHolding)
+        Accept(FHeldMark, FHeldSeconds, FHeldAt);
+    FHolding = false;
+    Pause();
+}
+
+THeardMorse ListenToSamples(const float* Samples, std::size_t Count, double SampleRate, const TListenSettings& Settings)
+{
+    TMorseListener Listener(SampleRate, Settings);
+    for (std::size_t Start = 0; Start < Count; Start += Chunk)
+        Listener.Feed(Samples + Start, std::min(Chunk, Count - Start));
+    Listener.Finish();
+    return {Listener.TakeText(), Listener.TakeUnknown()};
+}
+
+} // namespace vossik

@@ -1,0 +1,54 @@
+// Learns the lengths of dots, dashes and the three gaps from the signal itself, and scores a run against each.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace vossik {
+
+enum class TGapClass : std::uint8_t { gcElement, gcLetter, gcWord };
+
+// Keeps the latest marks and spaces and splits them into classes by their logarithms (a ratio of lengths is
+// what stays put when a hand-sent speed drifts): marks into dots and dashes by two means, spaces into the
+// gaps inside letters (those near a dot) and the long ones, which two means split into letter and word gaps.
+// Nothing is assumed about the ratios where the signal shows them, so Farnsworth spacing (long gaps between
+// letters sent fast) and uneven hand-sent dashes are learned like standard timing; the standard ratios
+// (1:3 and 1:3:7) only fill in what has not been seen yet. Lengths are in seconds.
+class TTimingClasses {
+public:
+    TTimingClasses();
+
+    // Lets go of the runs heard, keeping what was learned from them, to learn again from other runs.
+    void Forget();
+    void AddMark(double Seconds);
+    void AddSpace(double Seconds);
+
+    // Whether dots and dashes have both been seen, so the dot is known and not guessed.
+    bool Settled() const { return FSettled; }
+    // Whether enough has been heard to read letters by: both kinds of marks, a score of them, and both
+    // gaps between letters and between words.
+    bool Warm() const { return FSettled && FMarks.size() >= 20 && FSplitLongGaps; }
+    bool AnyMarks() const { return FHeardMark; }
+    bool AnyLongGaps() const { return FHaveLongGaps; }
+    // The estimates, in seconds; before the first mark, those of 20 WPM.
+    double Dot() const;
+    // The unit of the timing: between the learned dot and the gap inside letters. A threshold that cuts
+    // marks short lengthens gaps by as much, so this is the true dot where either alone is not.
+    double Unit() const;
+    double WordGap() const;
+
+    // Log-likelihood of a mark of this length being a dash (or a dot), and of a space being of a class.
+    double MarkScore(double Seconds, bool Dash) const;
+    double SpaceScore(double Seconds, TGapClass Class) const;
+
+private:
+    void LearnMarks();
+    void LearnSpaces();
+
+    std::deque<double> FMarks, FSpaces; // logarithms of the latest lengths
+    // Logarithms of the class centres.
+    double FDot, FDash, FElement, FLetter, FWord;
+    bool FHaveLongGaps = false, FSplitLongGaps = false, FSettled = false, FHeardMark = false;
+};
+
+} // namespace vossik
