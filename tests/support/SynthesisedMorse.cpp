@@ -51,30 +51,6 @@ std::vector<double> Keying(std::string_view Text, const TSynthesis& S, std::mt19
     return Runs;
 }
 
-void Fft(std::vector<std::complex<double>>& X, bool Inverse)
-{
-    const std::size_t N = X.size();
-    for (std::size_t I = 1, J = 0; I < N; ++I) {
-        std::size_t Bit = N >> 1;
-        for (; J & Bit; Bit >>= 1)
-            J ^= Bit;
-        J ^= Bit;
-        if (I < J)
-            std::swap(X[I], X[J]);
-    }
-    for (std::size_t Len = 2; Len <= N; Len <<= 1) {
-        const std::complex<double> Step = std::polar(1.0, (Inverse ? 2.0 : -2.0) * std::numbers::pi / double(Len));
-        for (std::size_t Start = 0; Start < N; Start += Len) {
-            std::complex<double> W = 1.0;
-            for (std::size_t K = 0; K < Len / 2; ++K) {
-                const std::complex<double> A = X[Start + K], B = X[Start + K + Len / 2] * W;
-                X[Start + K] = A + B;
-                X[Start + K + Len / 2] = A - B;
-                W *= Step;
-            }
-        }
-    }
-}
 
 // Gaussian noise with an even spectrum from 300 to 2800 Hz and none elsewhere, of the given power.
 std::vector<double> BandNoise(std::size_t Count, double SampleRate, double Power, std::mt19937& Random)
@@ -103,6 +79,32 @@ std::vector<double> BandNoise(std::size_t Count, double SampleRate, double Power
 }
 
 } // namespace
+
+// An in-place radix-2 FFT (the size a power of two), or its inverse without the 1/N scaling.
+void Fft(std::vector<std::complex<double>>& X, bool Inverse)
+{
+    const std::size_t N = X.size();
+    for (std::size_t I = 1, J = 0; I < N; ++I) {
+        std::size_t Bit = N >> 1;
+        for (; J & Bit; Bit >>= 1)
+            J ^= Bit;
+        J ^= Bit;
+        if (I < J)
+            std::swap(X[I], X[J]);
+    }
+    for (std::size_t Len = 2; Len <= N; Len <<= 1) {
+        const std::complex<double> Step = std::polar(1.0, (Inverse ? 2.0 : -2.0) * std::numbers::pi / double(Len));
+        for (std::size_t Start = 0; Start < N; Start += Len) {
+            std::complex<double> W = 1.0;
+            for (std::size_t K = 0; K < Len / 2; ++K) {
+                const std::complex<double> A = X[Start + K], B = X[Start + K + Len / 2] * W;
+                X[Start + K] = A + B;
+                X[Start + K + Len / 2] = A - B;
+                W *= Step;
+            }
+        }
+    }
+}
 
 std::vector<float> SynthesiseMorse(std::string_view Text, const TSynthesis& S)
 {

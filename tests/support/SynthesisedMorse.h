@@ -2,6 +2,7 @@
 // standard, Farnsworth or hand-sent timing, band-limited noise at a stated SNR, fading.
 #pragma once
 
+#include <complex>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -36,5 +37,9 @@ std::string RandomGroups(std::size_t Groups, std::uint32_t Seed);
 
 // Levenshtein distance over the characters sent, blanks ignored, divided by their number.
 double CharacterErrorRate(std::u16string_view Sent, std::u16string_view Heard);
+
+// The discrete Fourier transform of X in place, by radix 2 (its size a power of two); Inverse gives the
+// inverse transform without its 1/N.
+void Fft(std::vector<std::complex<double>>& X, bool Inverse = false);
 
 } // namespace vossik

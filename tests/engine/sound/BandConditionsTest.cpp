@@ -5,6 +5,7 @@
 #include "MorseAudio.h"
 #include "MorseEngine.h"
 #include "ScratchFolderTest.h"
+#include "SynthesisedMorse.h"
 #include "WordPitches.h"
 
 #include <gtest/gtest.h>
@@ -75,30 +76,6 @@ double Amplitude(const std::vector<double>& Samples, double Hz)
     for (std::size_t N = 0; N < Samples.size(); ++N)
         Sum += Samples[N] * std::polar(1.0, -2 * Pi * Hz * double(N) / Rate);
     return 2 * std::abs(Sum) / double(Samples.size());
-}
-
-void Fft(std::vector<std::complex<double>>& X)
-{
-    const std::size_t N = X.size();
-    for (std::size_t I = 1, J = 0; I < N; ++I) {
-        std::size_t Bit = N >> 1;
-        for (; J & Bit; Bit >>= 1)
-            J ^= Bit;
-        J ^= Bit;
-        if (I < J)
-            std::swap(X[I], X[J]);
-    }
-    for (std::size_t Length = 2; Length <= N; Length <<= 1) {
-        const std::complex<double> Turn = std::polar(1.0, -2 * Pi / double(Length));
-        for (std::size_t I = 0; I < N; I += Length) {
-            std::complex<double> W = 1;
-            for (std::size_t K = 0; K < Length / 2; ++K, W *= Turn) {
-                const std::complex<double> U = X[I + K], V = X[I + K + Length / 2] * W;
-                X[I + K] = U + V;
-                X[I + K + Length / 2] = U - V;
-            }
-        }
-    }
 }
 
 // The power of the samples between two frequencies: Hann-windowed periodograms of 4096 samples, averaged.
