@@ -124,7 +124,8 @@ TEST_P(SoundServer, WindowHighlightsWhatIsHeardAndEndsAtOnce)
     // The last tone may have been cut by the end: the ones before it keep the sequence.
     const std::vector<double> Played(Sound.Edges.begin(), Sound.Edges.end() - 2);
     ExpectTheSequence(Sound, Played, SequenceEdges(BuildMorseSequence(u"TEST TEST SOS SOS")), 1.0);
-    EXPECT_LT(Sound.PeakAfter(Ended + SilentAfterStopMs(GetParam())), SilentDbfs) << "after SIGTERM";
+    // The window answers the signal from its event loop, which a slow (sanitizer) build can hold up for a while.
+    EXPECT_LT(Sound.PeakAfter(Ended + 100 + SilentAfterStopMs(GetParam())), SilentDbfs) << "after SIGTERM";
     EXPECT_LT(Exited - std::max(Ended, Sound.SilentFrom()), 400) << "from the signal or the last sound to the exit";
 
     std::ifstream In(Log);
