@@ -27,7 +27,7 @@ namespace {
 // The level at which a Koch lesson is passed and the next character added.
 constexpr int PassPercent = 90;
 
-// XDG asks for absolute paths; anything else in the variable is ignored, as the specification says.
+// XDG base directories must be absolute paths; a relative or empty value is ignored, so state never lands relative to whatever folder the program runs in.
 fs::path AbsoluteFromEnvironment(const char* Name)
 {
     const char* Value = std::getenv(Name);
