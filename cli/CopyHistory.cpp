@@ -27,7 +27,8 @@ namespace {
 // The level at which a Koch lesson is passed and the next character added.
 constexpr int PassPercent = 90;
 
-// XDG base directories must be absolute paths; a relative or empty value is ignored, so state never lands relative to whatever folder the program runs in.
+// XDG base directories must be absolute; a relative or empty value is ignored, so the history never
+// lands relative to whatever folder the program happens to run in.
 fs::path AbsoluteFromEnvironment(const char* Name)
 {
     const char* Value = std::getenv(Name);
