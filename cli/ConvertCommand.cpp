@@ -155,7 +155,8 @@ int RunConvert(TCliOptions& Options, std::istream& In, std::ostream& Out, std::o
     if (CountStandardOutputs(Options) > 0 && Terminals.Out)
         throw Exception("Standard output is a terminal, which cannot take " + StandardOutputProduct(Options) +
                         ". Redirect it to a file or a pipe, or give -o a file name.");
-    ApplyPracticeHistory(Options, Err);
+    if (UsesPracticeHistory(Options.Practice))
+        ApplyPracticeHistory(Options, ReadCopyHistoryReporting(Err));
     // One seed serves the practice text, the pitches and the band, each drawing from its own stream.
     const std::uint64_t Seed = Options.Practice.Seed ? *Options.Practice.Seed : NewSeed();
     const std::u16string Text = Options.Practice.Wanted()

@@ -146,7 +146,7 @@ int RunCopy(TCliOptions& Options, std::ostream& Out, std::ostream& Err)
                         "text or a file.");
     // The groups are those that the same options and seed write to a .txt file.
     std::istringstream NoInput;
-    ApplyPracticeHistory(Options, Err);
+    ApplyPracticeHistory(Options, ReadCopyHistoryReporting(Err));
     const std::vector<std::u16string> Sent =
         Options.Practice.Wanted()
             ? MakePracticeGroups(Options, Options.Practice.Seed ? *Options.Practice.Seed : NewSeed(), CliTiming(Options),
@@ -158,10 +158,6 @@ int RunCopy(TCliOptions& Options, std::ostream& Out, std::ostream& Err)
     std::vector<TMorseSequence> Sequences;
     for (const std::u16string& Group : Sent)
         Sequences.push_back(BuildCliSequence(Options, Group, Err));
-    const std::filesystem::path HistoryFile = CopyHistoryFile();
-    const TCopyHistory History = ReadCopyHistory(HistoryFile);
-    if (!History.Warning.empty())
-        Err << History.Warning << '\n';
 
     const TStopSignals Signals;
     TAnswerReader Answers(Signals);
@@ -187,16 +183,13 @@ int RunCopy(TCliOptions& Options, std::ostream& Out, std::ostream& Err)
     Out << '\n';
     PrintSummary(Options, Tally, Out);
     if (Tally.Sent() > 0)
-        AppendCopySession(HistoryFile, SessionOf(Options, Tally));
+        AppendCopySession(CopyHistoryFile(), SessionOf(Options, Tally));
     return Signals.Caught() ? ExitSignalBase + Signals.Caught() : ExitOk;
 }
 
 int RunHistory(std::ostream& Out, std::ostream& Err)
 {
-    const TCopyHistory History = ReadCopyHistory(CopyHistoryFile());
-    if (!History.Warning.empty())
-        Err << History.Warning << '\n';
-    PrintCopyHistory(History, Out);
+    PrintCopyHistory(ReadCopyHistoryReporting(Err), Out);
     return ExitOk;
 }
 

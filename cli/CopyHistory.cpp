@@ -144,6 +144,14 @@ TCopyHistory ReadCopyHistory(const fs::path& File)
     return History;
 }
 
+TCopyHistory ReadCopyHistoryReporting(std::ostream& Err)
+{
+    TCopyHistory History = ReadCopyHistory(CopyHistoryFile());
+    if (!History.Warning.empty())
+        Err << History.Warning << '\n';
+    return History;
+}
+
 void AppendCopySession(const fs::path& File, const TCopySession& Session)
 {
     std::error_code Error;

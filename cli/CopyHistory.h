@@ -37,6 +37,9 @@ std::filesystem::path CopyHistoryFile();
 // when the file exists but cannot be read or set aside.
 TCopyHistory ReadCopyHistory(const std::filesystem::path& File);
 
+// ReadCopyHistory of CopyHistoryFile, its warning (if any) written on Err as one line.
+TCopyHistory ReadCopyHistoryReporting(std::ostream& Err);
+
 // Appends the session as one line, all or nothing: the whole file is replaced only once complete.
 // Creates the folder (private to the user) when it is missing. Throws Exception with a finished message.
 void AppendCopySession(const std::filesystem::path& File, const TCopySession& Session);

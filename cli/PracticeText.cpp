@@ -6,7 +6,6 @@
 #include "TextSource.h"
 
 #include <cmath>
-#include <ostream>
 #include <random>
 
 namespace vossik {
@@ -57,14 +56,16 @@ TPracticeMaterial MaterialOf(const TCliOptions& Options, std::istream& In)
 
 } // namespace
 
-void ApplyPracticeHistory(TCliOptions& Options, std::ostream& Err)
+bool UsesPracticeHistory(const TPracticeOptions& Practice)
+{
+    return Practice.Koch || Practice.KochAuto || Practice.Characters;
+}
+
+void ApplyPracticeHistory(TCliOptions& Options, const TCopyHistory& History)
 {
     TPracticeOptions& Practice = Options.Practice;
-    if (!Practice.Koch && !Practice.KochAuto && !Practice.Characters)
+    if (!UsesPracticeHistory(Practice))
         return;
-    const TCopyHistory History = ReadCopyHistory(CopyHistoryFile());
-    if (!History.Warning.empty())
-        Err << History.Warning << '\n';
     if (Practice.KochAuto)
         Practice.Koch = NextKochLesson(History, static_cast<int>(KochOrder(DecodeUtf8(Practice.KochOrder)).size()));
     if (!Practice.Seed)

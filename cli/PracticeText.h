@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "CopyHistory.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -13,10 +14,12 @@ namespace vossik {
 // A seed for a run without --seed: a new one each time.
 std::uint64_t NewSeed();
 
+// Whether the practice options take anything from the practice history: Koch and character-set practice.
+bool UsesPracticeHistory(const TPracticeOptions& Practice);
+
 // What the practice history changes in Koch and character-set practice: --koch auto becomes the lesson it
-// calls for, and without --seed the characters missed more often are drawn more often. A damaged history is
-// reported on Err and set aside.
-void ApplyPracticeHistory(TCliOptions& Options, std::ostream& Err);
+// calls for, and without --seed the characters missed more often are drawn more often.
+void ApplyPracticeHistory(TCliOptions& Options, const TCopyHistory& History);
 
 // How the options send Morse-mode text: speed, Farnsworth spacing, speed ramp.
 TMorseTiming CliTiming(const TCliOptions& Options);
