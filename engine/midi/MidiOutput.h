@@ -24,6 +24,9 @@ public:
     // places sound in time itself, which a display follows to show what is heard. 0 for outputs
     // that play at once.
     virtual std::int64_t HeardAfterNs() const { return 0; }
+    // The play was stopped before its end: an output that places sound in time drops the sound it
+    // still holds, so that nothing more is heard than a short fade. The others hold nothing.
+    virtual void Interrupt() {}
     // Silences every sounding note.
     virtual void Reset() = 0;
     virtual void Close() = 0;

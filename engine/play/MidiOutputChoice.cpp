@@ -95,6 +95,12 @@ public:
     std::uint32_t SendShortAt(std::uint32_t Message, std::int64_t DueNs) override { return FOutput->SendShortAt(Message, DueNs); }
     std::int64_t HeardAfterNs() const override { return FOutput ? FOutput->HeardAfterNs() : 0; }
 
+    void Interrupt() override
+    {
+        if (FOutput)
+            FOutput->Interrupt();
+    }
+
     void Reset() override
     {
         if (FOutput)

@@ -101,11 +101,14 @@ struct TMorsePlayer::TState {
     bool WaitUntil(std::uint64_t Deadline);
     void Play();
 
-    // Silences and closes the open output, in that order, on every way out of playback.
+    // Silences and closes the open output, in that order, on every way out of playback; a stopped
+    // play first drops what the output still holds.
     struct TCleanup {
         TState& State;
         ~TCleanup()
         {
+            if (State.FTerminated.load())
+                State.FOutput->Interrupt();
             State.FOutput->Reset();
             State.FOutput->Close();
             // Close has let the last sound be heard: the display follows it.

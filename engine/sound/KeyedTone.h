@@ -33,6 +33,8 @@ public:
     void KeyDown();
     // The ramp down starts at the next sample rendered; during a ramp up it turns back from the level reached.
     void KeyUp();
+    // Silence from the next sample, without a ramp: for a stream that has faded the tone itself.
+    void Cut() { FDown = false, FRampPos = 0; }
     // Another pitch for the tones that follow; takes effect at the next KeyDown in silence.
     void SetFrequency(double FrequencyHz, std::int32_t SampleRate);
     // Mono samples in -1..1; overwrites Out.

@@ -119,6 +119,17 @@ public:
 
     std::int64_t HeardAfterNs() const override { return FKeying ? FKeying->Delay() : 0; }
 
+    // Through a sound server the sound its stream still holds fades out at once; through a driver,
+    // a tone that sounds ends with its ramp.
+    void Interrupt() override
+    {
+        if (!FPulse && !FDriver)
+            return;
+        FKeying->Silence();
+        if (FPulse)
+            FPulse->Hush(RiseFrames(FTone));
+    }
+
     // A tone that sounds stops at once, with its ramp; a play that ended keeps its last tone whole.
     void Reset() override
     {

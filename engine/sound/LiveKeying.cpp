@@ -87,6 +87,19 @@ std::int64_t TLiveKeying::Delay() const
     return FActualDelayNs.load(std::memory_order_relaxed);
 }
 
+void TLiveKeying::Cut()
+{
+    FSilence.store(false, std::memory_order_relaxed);
+    std::size_t Dropped = 0;
+    for (; FRing.Peek(); FRing.Pop())
+        ++Dropped;
+    for (std::size_t I = 0; I < FSoundingCount; ++I)
+        FTones[FSounding[I]]->Cut();
+    FSoundingCount = 0;
+    FQuiet.store(true, std::memory_order_release);
+    FRendered.fetch_add(Dropped, std::memory_order_release);
+}
+
 void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs, std::int64_t PlaysAtNs)
 {
     const double NsPerFrame = 1e9 / FSettings.SampleRate;

@@ -53,6 +53,10 @@ public:
     // How long after its due time an event is heard.
     std::int64_t Delay() const;
 
+    // The audio side, for a stream that has faded out itself the sound it still holds: every tone
+    // ends at once, without a ramp, and the events still queued are dropped.
+    void Cut();
+
     // The audio side: the next Frames samples of the stream, asked for at NowNs; the first of
     // them is heard at PlaysAtNs. Overwrites Out.
     void Render(float* Out, std::size_t Frames, std::int64_t NowNs, std::int64_t PlaysAtNs);

@@ -19,7 +19,8 @@ namespace vossik {
     F(pa_operation_unref)                                                                                              \
     F(pa_stream_new) F(pa_stream_unref) F(pa_stream_connect_playback) F(pa_stream_disconnect)                        \
     F(pa_stream_get_state) F(pa_stream_set_state_callback) F(pa_stream_set_write_callback)                           \
-    F(pa_stream_begin_write) F(pa_stream_write) F(pa_stream_get_latency)
+    F(pa_stream_begin_write) F(pa_stream_write) F(pa_stream_get_latency) F(pa_stream_update_timing_info)          \
+    F(pa_stream_get_timing_info)
 
 struct TPulseLibrary {
 #define VOSSIK_PULSE_POINTER(Name) decltype(&::Name) Name = nullptr;

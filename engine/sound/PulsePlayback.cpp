@@ -3,7 +3,12 @@
 
 #include "RealTimeClass.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <numbers>
+#include <thread>
 
 namespace vossik {
 namespace {
@@ -18,6 +23,13 @@ std::uint32_t Bytes(std::int32_t Rate, int Ms)
     return static_cast<std::uint32_t>(Rate / 1000 * Ms) * sizeof(float);
 }
 
+// The sound written last that a stop can still fade: more than any server keeps queued (a power of
+// two, so that a frame's number gives its place).
+constexpr std::int64_t HistoryFrames = 1 << 15;
+// How far past the read index the server reported the fade begins: the server may take a little
+// more before the faded sound reaches it.
+constexpr int ReadAheadMs = 2;
+
 } // namespace
 
 std::unique_ptr<TPulsePlayback> TPulsePlayback::Open(TLiveKeying& Keying, std::int32_t Rate, std::string& Error)
@@ -27,6 +39,8 @@ std::unique_ptr<TPulsePlayback> TPulsePlayback::Open(TLiveKeying& Keying, std::i
         return nullptr;
     }
     std::unique_ptr<TPulsePlayback> Playback(new TPulsePlayback(Keying, Rate));
+    Playback->FHistory.resize(HistoryFrames);
+    Playback->FFaded.resize(HistoryFrames);
     if (!Playback->Start(Error))
         return nullptr;
     return Playback;
@@ -158,10 +172,56 @@ void TPulsePlayback::Write(pa_stream* Stream, std::size_t Bytes, void* Data)
         if (Frames == 0)
             return;
         Self.FKeying.Render(static_cast<float*>(Buffer), Frames, Now, PlaysAt);
+        for (std::size_t I = 0; I < Frames; ++I)
+            Self.FHistory[static_cast<std::size_t>((Self.FWritten + static_cast<std::int64_t>(I)) & (HistoryFrames - 1))] =
+                static_cast<const float*>(Buffer)[I];
+        Self.FWritten += static_cast<std::int64_t>(Frames);
         Pulse().pa_stream_write(Stream, Buffer, Frames * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
         Bytes -= Frames * sizeof(float);
         PlaysAt += static_cast<std::int64_t>(Frames) * 1'000'000'000 / Self.FRate;
     }
+}
+
+void TPulsePlayback::Hush(std::int64_t RampFrames)
+{
+    Pulse().pa_threaded_mainloop_lock(FLoop);
+    FRampFrames = RampFrames;
+    FHushed.store(false, std::memory_order_relaxed);
+    pa_operation* Asked = FStream && !Failed() ? Pulse().pa_stream_update_timing_info(FStream, ReadIndexKnown, this) : nullptr;
+    if (Asked)
+        Pulse().pa_operation_unref(Asked);
+    Pulse().pa_threaded_mainloop_unlock(FLoop);
+    const auto Limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(HushLimitMs);
+    while (Asked && !FHushed.load(std::memory_order_acquire) && !Failed() && std::chrono::steady_clock::now() < Limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TPulsePlayback::ReadIndexKnown(pa_stream* Stream, int Success, void* Data)
+{
+    auto& Self = *static_cast<TPulsePlayback*>(Data);
+    const pa_timing_info* Timing = Success ? Pulse().pa_stream_get_timing_info(Stream) : nullptr;
+    if (Timing && !Timing->read_index_corrupt && !Timing->write_index_corrupt)
+        Self.FadeQueued(*Timing);
+    Self.FHushed.store(true, std::memory_order_release);
+}
+
+// On the client library's thread. The frames from the fade's start to the last one written are
+// written again in place, at the same frame numbers, so the sound goes on without a seam into its
+// ramp down; from then on the keying renders silence.
+void TPulsePlayback::FadeQueued(const pa_timing_info& Timing)
+{
+    const std::int64_t Queued = (Timing.write_index - Timing.read_index) / static_cast<std::int64_t>(sizeof(float));
+    const std::int64_t From = std::max(FWritten - Queued + FRate / 1000 * ReadAheadMs, FWritten - HistoryFrames);
+    if (From >= FWritten)
+        return;
+    for (std::int64_t Frame = From; Frame < FWritten; ++Frame) {
+        const std::int64_t Into = Frame - From;
+        const double Gain = Into < FRampFrames ? (1 + std::cos(std::numbers::pi * static_cast<double>(Into) / static_cast<double>(FRampFrames))) / 2 : 0;
+        FFaded[static_cast<std::size_t>(Into)] = static_cast<float>(FHistory[static_cast<std::size_t>(Frame & (HistoryFrames - 1))] * Gain);
+    }
+    const auto Size = static_cast<std::int64_t>(sizeof(float)) * (FWritten - From);
+    if (Pulse().pa_stream_write(FStream, FFaded.data(), static_cast<std::size_t>(Size), nullptr, -Size, PA_SEEK_RELATIVE) == 0)
+        FKeying.Cut();
 }
 
 } // namespace vossik

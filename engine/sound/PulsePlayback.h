@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vossik {
 
@@ -21,11 +22,18 @@ public:
     // The buffer the stream keeps filled ahead of the sound. With 20 or 30 ms the stream ran dry
     // now and then on a machine with every core busy; 40 ms held.
     static constexpr int BufferMs = 40;
+    // How long a stop waits for the server to say how far it has read.
+    static constexpr int HushLimitMs = 100;
 
     // Connects to the default server (never starting one) and starts the stream; null with a
     // finished reason in Error when there is no server or it refuses the stream.
     static std::unique_ptr<TPulsePlayback> Open(TLiveKeying& Keying, std::int32_t Rate, std::string& Error);
     bool Failed() const { return FFailed.load(std::memory_order_acquire); }
+    // Silences at once what the stream still holds: once the server has said how far it has
+    // read, the sound it has not taken yet is written again faded out over RampFrames from the
+    // first frame it may still take, silent after, and the keying is cut to match. Otherwise
+    // (no answer within HushLimitMs) the keying's own ramp, rendered next, ends the sound.
+    void Hush(std::int64_t RampFrames);
     // Ends the stream and the connection.
     ~TPulsePlayback();
     TPulsePlayback(const TPulsePlayback&) = delete;
@@ -39,6 +47,8 @@ private:
     static void ServerKnown(pa_context* Context, const pa_server_info* Server, void* Data);
     static void StreamChanged(pa_stream* Stream, void* Data);
     static void Write(pa_stream* Stream, std::size_t Bytes, void* Data);
+    static void ReadIndexKnown(pa_stream* Stream, int Success, void* Data);
+    void FadeQueued(const pa_timing_info& Timing);
 
     TLiveKeying& FKeying;
     const std::int32_t FRate;
@@ -46,6 +56,12 @@ private:
     pa_context* FContext = nullptr;
     pa_stream* FStream = nullptr;
     std::atomic<bool> FFailed{false};
+    // The client library's thread only: every frame written so far, and the last HistoryFrames of
+    // them, by frame number, to write again faded.
+    std::int64_t FWritten = 0;
+    std::vector<float> FHistory, FFaded;
+    std::int64_t FRampFrames = 0;
+    std::atomic<bool> FHushed{false};
 };
 
 } // namespace vossik

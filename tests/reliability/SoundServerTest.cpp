@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -39,6 +40,16 @@ struct THeard {
     double SilentFrom() const { return Edges.empty() ? StartMs : At(Edges.size() - 1) + RiseMs / 2; }
     // The loudest sample from a time on the monotonic clock to the end.
     double PeakAfter(double Ms) const { return PeakDbfs(Samples, SinkRate, Ms - StartMs, 1e12); }
+    // The largest change from one sample to the next over the last tone, as a share of what a sine
+    // of that frequency at full level can change by: a sound cut off rather than faded jumps further.
+    double LastToneSteepness(double FrequencyHz) const
+    {
+        const auto From = static_cast<std::size_t>(std::max(0.0, Edges[Edges.size() - 2] - RiseMs) * SinkRate / 1000);
+        int Largest = 0;
+        for (std::size_t I = From + 1; I < Samples.size(); ++I)
+            Largest = std::max(Largest, std::abs(Samples[I] - Samples[I - 1]));
+        return Largest / (32767 * 2 * std::numbers::pi * FrequencyHz / SinkRate);
+    }
 };
 
 THeard Heard(TSinkRecording& Recording, double FrequencyHz = NoteFrequency(MorseKey))
@@ -96,12 +107,8 @@ class SoundServer : public ::testing::TestWithParam<TServerKind> {};
 // The real window (offscreen) with Play pressed at start and a log of its Morse memo's highlight,
 // ended by SIGTERM as by a desktop's log-out: each element is highlighted while it is heard, the
 // sound ends with a ramp at once, and the program exits soon after.
-// How soon a stop silences the tone: PipeWire's PulseAudio layer keeps more audio queued than the
-// stream asks for, and that plays out.
-double SilentAfterStopMs(TServerKind Kind)
-{
-    return Kind == TServerKind::PipeWire ? 100 : 50;
-}
+// How soon a stop silences the tone, its fade included.
+constexpr double SilentAfterStopMs = 50;
 
 TEST_P(SoundServer, WindowHighlightsWhatIsHeardAndEndsAtOnce)
 {
@@ -125,7 +132,8 @@ TEST_P(SoundServer, WindowHighlightsWhatIsHeardAndEndsAtOnce)
     const std::vector<double> Played(Sound.Edges.begin(), Sound.Edges.end() - 2);
     ExpectTheSequence(Sound, Played, SequenceEdges(BuildMorseSequence(u"TEST TEST SOS SOS")), 1.0);
     // The window answers the signal from its event loop, which a slow (sanitizer) build can hold up for a while.
-    EXPECT_LT(Sound.PeakAfter(Ended + 100 + SilentAfterStopMs(GetParam())), SilentDbfs) << "after SIGTERM";
+    EXPECT_LT(Sound.PeakAfter(Ended + 100 + SilentAfterStopMs), SilentDbfs) << "after SIGTERM";
+    EXPECT_LT(Sound.LastToneSteepness(NoteFrequency(MorseKey)), 1.05) << "the tone fades, never cut off";
     EXPECT_LT(Exited - std::max(Ended, Sound.SilentFrom()), 400) << "from the signal or the last sound to the exit";
 
     std::ifstream In(Log);
@@ -180,7 +188,8 @@ TEST_P(SoundServer, CommandLineStartsSoonPlaysReadablyAndStopsOnSigint)
     const THeard Sound = Heard(Recording);
     ASSERT_GE(Sound.Edges.size(), 2u);
     EXPECT_EQ(Sound.Edges.size() % 2, 0u) << "the last tone ended";
-    EXPECT_LT(Sound.PeakAfter(Stopped + SilentAfterStopMs(GetParam())), SilentDbfs) << "after SIGINT";
+    EXPECT_LT(Sound.PeakAfter(Stopped + SilentAfterStopMs), SilentDbfs) << "after SIGINT";
+    EXPECT_LT(Sound.LastToneSteepness(NoteFrequency(MorseKey)), 1.05) << "the tone fades, never cut off";
     EXPECT_LT(Exited - std::max(Stopped, Sound.SilentFrom()), 400) << "from the signal or the last sound to the exit";
 }
 

@@ -58,6 +58,11 @@ public:
     std::uint32_t SendShort(std::uint32_t Message) override;
     std::uint32_t SendShortAt(std::uint32_t Message, std::int64_t DueNs) override;
     std::int64_t HeardAfterNs() const override { return FForward ? FForward->HeardAfterNs() : 0; }
+    void Interrupt() override
+    {
+        if (FForward)
+            FForward->Interrupt();
+    }
     void Reset() override;
     void Close() override;
     std::optional<std::string> DescribeError(std::uint32_t Code) const override;
