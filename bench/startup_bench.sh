@@ -19,8 +19,9 @@ trap cleanup EXIT
 c++ -std=c++20 -O2 -fPIC bench/StartupMinimalWindow.cpp $(pkg-config --cflags --libs Qt6Widgets) -o "$work/minimal"
 c++ -std=c++20 -O2 bench/StartupMapTimer.cpp $(pkg-config --cflags --libs x11) -o "$work/map_timer"
 
-# Xvfb picks a free display itself and writes its number to the descriptor given.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Xvfb picks a free display itself and writes its number to the descriptor given; it must not
+# reset when a program ends, or the next one finds no display while it does.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }

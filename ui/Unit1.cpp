@@ -51,12 +51,15 @@ void SetupMemo(QPlainTextEdit* Memo)
 
 // The families of the list that are installed, or the whole list when none is. Qt passes over a
 // missing family too, but only after sorting every font of the system for a substitute: for the
-// two missing on most Linux systems, a tenth of the window's start-up.
+// two missing on most Linux systems, a tenth of the window's start-up. The installed families are
+// looked up by name in the font database's own list, since asking for each one by name runs
+// fontconfig's substitution rules every time.
 QStringList InstalledFamilies(const QStringList& Families)
 {
+    const QStringList System = QFontDatabase::families();
     QStringList Installed;
     for (const QString& Family : Families)
-        if (QFontDatabase::hasFamily(Family))
+        if (System.contains(Family, Qt::CaseInsensitive))
             Installed << Family;
     return Installed.isEmpty() ? Families : Installed;
 }

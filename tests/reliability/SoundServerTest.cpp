@@ -197,10 +197,6 @@ TEST_P(SoundServer, CommandLineStartsSoonPlaysReadablyAndStopsOnSigint)
 // length within 1 ms in each. With every core busy a 40 ms buffer can run dry; live_tone_bench measures that.
 TEST_P(SoundServer, RepeatedPlaysKeepEveryElement)
 {
-    // Through PipeWire's PulseAudio layer a client as slow as a sanitizer build can still run its 40 ms
-    // buffer dry now and then, breaking a tone in two; the stream does not yet ask for more room there.
-    if (GetParam() == TServerKind::PipeWire)
-        GTEST_SKIP() << "a slow client's buffer can run dry on PipeWire";
     TPulseServer Server(GetParam());
     TMorseSequence Sequence = BuildMorseSequence(u"PARIS");
     Sequence.TempoMicroseconds = MorseTempoForWPM(40);
