@@ -4,11 +4,9 @@
 
 #include "CliStatus.h"
 #include "OutputFiles.h"
+#include "PulseLibrary.h"
 #include "SoundFileListener.h"
 #include "TextDecoding.h"
-
-#include <pulse/error.h>
-#include <pulse/simple.h>
 
 #include <memory>
 #include <ostream>
@@ -40,7 +38,7 @@ void ReportUnknown(const std::vector<THeardUnknown>& Unknown, std::ostream& Err)
 }
 
 struct TPulseCloser {
-    void operator()(pa_simple* Stream) const { pa_simple_free(Stream); }
+    void operator()(pa_simple* Stream) const { PulseSimpleLibrary()->pa_simple_free(Stream); }
 };
 
 } // namespace
@@ -70,11 +68,15 @@ int RunListen(const TCliOptions& Options, std::ostream& Out, std::ostream& Err)
     pa_buffer_attr Buffer{};
     Buffer.maxlength = static_cast<std::uint32_t>(-1);
     Buffer.fragsize = static_cast<std::uint32_t>(LiveBlock * sizeof(float));
+    if (!PulseLibrary() || !PulseSimpleLibrary())
+        throw Exception("Cannot open the default audio input: PulseAudio's client library (libpulse0) is not installed.");
+    const TPulseSimpleLibrary& Simple = *PulseSimpleLibrary();
+    const auto Reason = [](int Error) { return std::string(PulseLibrary()->pa_strerror(Error)); };
     int Error = 0;
     const std::unique_ptr<pa_simple, TPulseCloser> Stream(
-        pa_simple_new(nullptr, "vossik-cli", PA_STREAM_RECORD, nullptr, "Morse", &Spec, nullptr, &Buffer, &Error));
+        Simple.pa_simple_new(nullptr, "vossik-cli", PA_STREAM_RECORD, nullptr, "Morse", &Spec, nullptr, &Buffer, &Error));
     if (!Stream)
-        throw Exception(std::string("Cannot open the default audio input: ") + pa_strerror(Error) + ".");
+        throw Exception("Cannot open the default audio input: " + Reason(Error) + ".");
     TMorseListener Listener(double(LiveRate), SettingsOf(Options));
     std::vector<float> Block(LiveBlock);
     const auto Print = [&] {
@@ -83,8 +85,8 @@ int RunListen(const TCliOptions& Options, std::ostream& Out, std::ostream& Err)
         ReportUnknown(Listener.TakeUnknown(), Err);
     };
     while (!Signals.Caught()) {
-        if (pa_simple_read(Stream.get(), Block.data(), Block.size() * sizeof(float), &Error) < 0)
-            throw Exception(std::string("Cannot read the default audio input: ") + pa_strerror(Error) + ".");
+        if (Simple.pa_simple_read(Stream.get(), Block.data(), Block.size() * sizeof(float), &Error) < 0)
+            throw Exception("Cannot read the default audio input: " + Reason(Error) + ".");
         Listener.Feed(Block.data(), Block.size());
         Print();
         if (!Out)

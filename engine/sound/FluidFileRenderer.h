@@ -1,7 +1,8 @@
 // FluidSynth rendering offline for audio files: its settings, synthesizer and log.
 #pragma once
 
-#include <fluidsynth.h>
+#include "FluidSynthLibrary.h"
+
 #include <glib.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@ namespace vossik {
 // handlers that were installed before come back afterwards.
 class TFluidLogCapture {
 public:
+    // Throws Exception when FluidSynth cannot be opened.
     TFluidLogCapture();
     TFluidLogCapture(const TFluidLogCapture&) = delete;
     TFluidLogCapture& operator=(const TFluidLogCapture&) = delete;
@@ -30,12 +32,11 @@ private:
     GLogFunc FPreviousGLib;
 };
 
-struct TFluidDeleter {
-    void operator()(fluid_settings_t* Settings) const { delete_fluid_settings(Settings); }
-    void operator()(fluid_synth_t* Synth) const { delete_fluid_synth(Synth); }
-};
 template <typename T>
 using TFluidPtr = std::unique_ptr<T, TFluidDeleter>;
+
+// FluidSynth's functions, opened at the first call; throws Exception with the reason when it cannot be.
+const TFluidSynthLibrary& LoadedFluid();
 
 // A synthesizer at SampleRate with the SoundFont loaded and Program chosen on channel 1, rendering mono
 // 16-bit samples on demand; effects are off so silence stays silent.

@@ -12,14 +12,15 @@ namespace vossik {
 // The file the built-in synthesizer opens: FluidSynth 2, whose headers the engine is built with.
 inline constexpr const char* FluidSynthFileName = "libfluidsynth.so.3";
 
-// The FluidSynth functions the built-in synthesizer calls.
+// The FluidSynth functions the built-in synthesizer and the instrument's audio files call.
 #define VOSSIK_FLUIDSYNTH_FUNCTIONS(F)                                                                                 \
     F(fluid_set_log_function)                                                                                          \
     F(new_fluid_settings) F(delete_fluid_settings) F(fluid_settings_setstr) F(fluid_settings_setnum)                  \
     F(fluid_settings_setint)                                                                                           \
     F(new_fluid_synth) F(delete_fluid_synth) F(fluid_synth_sfload)                                                     \
     F(fluid_synth_noteon) F(fluid_synth_noteoff) F(fluid_synth_cc) F(fluid_synth_program_change)                       \
-    F(fluid_synth_all_notes_off)                                                                                       \
+    F(fluid_synth_all_notes_off) F(fluid_synth_write_float) F(fluid_synth_get_active_voice_count)                     \
+    F(fluid_is_soundfont) F(fluid_settings_getnum_range)                                                               \
     F(new_fluid_audio_driver) F(new_fluid_audio_driver2) F(delete_fluid_audio_driver)
 
 // Pointers to those functions, each named as in the library.

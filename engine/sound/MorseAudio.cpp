@@ -159,7 +159,7 @@ void CheckSoundFont(const fs::path& SoundFont)
         throw Exception("Cannot read the SoundFont \"" + SoundFont.string() + "\". " + std::strerror(errno) +
                         ". The Debian packages timgm6mb-soundfont and fluid-soundfont-gm provide a General MIDI SoundFont.");
     ::close(Fd);
-    if (!fluid_is_soundfont(SoundFont.c_str()))
+    if (!Fluid().fluid_is_soundfont(SoundFont.c_str()))
         throw Exception("The file \"" + SoundFont.string() + "\" is not a SoundFont.");
 }
 
@@ -247,10 +247,10 @@ public:
         while (Done < Frames) {
             for (; FNextNote < FSequence.Notes.size() && FPos >= NextEdge(); FOn = !FOn) {
                 if (FOn) {
-                    fluid_synth_noteoff(FRenderer.Synth(), 0, FNote);
+                    Fluid().fluid_synth_noteoff(FRenderer.Synth(), 0, FNote);
                     ++FNextNote;
                 } else {
-                    fluid_synth_noteon(FRenderer.Synth(), 0, FNote, MorseVelocity);
+                    Fluid().fluid_synth_noteon(FRenderer.Synth(), 0, FNote, MorseVelocity);
                 }
             }
             std::int64_t Until;
@@ -258,7 +258,7 @@ public:
                 Until = NextEdge();
             } else {
                 if (FPos >= FEndLimit ||
-                    (FPos >= FSequenceEnd && fluid_synth_get_active_voice_count(FRenderer.Synth()) == 0))
+                    (FPos >= FSequenceEnd && Fluid().fluid_synth_get_active_voice_count(FRenderer.Synth()) == 0))
                     break;
                 Until = std::min(FPos + TailStepFrames, FEndLimit);
             }

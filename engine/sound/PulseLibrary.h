@@ -1,7 +1,8 @@
-// PulseAudio's client library opened at run time, at the built-in output's first use, so that starting a program never loads it.
+// PulseAudio's client libraries opened at run time, at their first use, so that starting a program never loads them.
 #pragma once
 
 #include <pulse/pulseaudio.h>
+#include <pulse/simple.h>
 #include <pulse/thread-mainloop.h>
 
 #include <optional>
@@ -31,5 +32,17 @@ struct TPulseLibrary {
 // libpulse, opened at the first call; empty when it is not installed or lacks a function.
 // Every later call returns the same outcome.
 const std::optional<TPulseLibrary>& PulseLibrary();
+
+// The blocking client functions that reading the sound server's input calls.
+#define VOSSIK_PULSE_SIMPLE_FUNCTIONS(F) F(pa_simple_new) F(pa_simple_free) F(pa_simple_read)
+
+struct TPulseSimpleLibrary {
+#define VOSSIK_PULSE_POINTER(Name) decltype(&::Name) Name = nullptr;
+    VOSSIK_PULSE_SIMPLE_FUNCTIONS(VOSSIK_PULSE_POINTER)
+#undef VOSSIK_PULSE_POINTER
+};
+
+// libpulse-simple, opened at the first call as libpulse is.
+const std::optional<TPulseSimpleLibrary>& PulseSimpleLibrary();
 
 } // namespace vossik
