@@ -84,14 +84,29 @@ void AddLivePlayOptions(CLI::App& App, TLivePlayOptions& Options)
         ->each([&Options](const std::string&) { Options.Play = true; });
 }
 
-// Band conditions for the keyed tone of audio files, and the speed ramp.
+// The options that shape the keyed tone, which audio files and the built-in output sound, and what each does.
+struct TKeyedToneOption {
+    const char* Name;
+    const char* Does;
+};
+constexpr TKeyedToneOption KeyedToneOptions[] = {
+    {"--tone", "sets the keyed tone"},
+    {"--rise", "sets the keyed tone"},
+    {"--volume", "sets the keyed tone"},
+    {"--snr", "adds noise to the keyed tone"},
+    {"--qsb", "fades the keyed tone"},
+    {"--qrm", "adds other stations beside the keyed tone"},
+};
+
+// Band conditions for the keyed tone of audio files and live play, and the speed ramp.
 void AddBandOptions(CLI::App& App, TCliOptions& Options)
 {
     AddParsedOption<double>(
         App, "--snr", ParseDecimal, [&Options](double Db) { Options.Audio.Band.SnrDb = Db; },
         "Give a ratio in dB, such as 6 or -3.",
-        "Audio files: white noise in the 300-2800 Hz band at this signal-to-noise ratio in dB, -20..40: the power "
-        "of the tone while the key is down over the power of the noise in that 2500 Hz band")
+        "Audio files and live play on the built-in output: white noise in the 300-2800 Hz band at this "
+        "signal-to-noise ratio in dB, -20..40: the power of the tone while the key is down over the power of the "
+        "noise in that 2500 Hz band")
         ->option_text("DB");
     AddParsedOption<TFadeValue>(
         App, "--qsb", ParseFade,
@@ -101,14 +116,14 @@ void AddBandOptions(CLI::App& App, TCliOptions& Options)
                 Options.Audio.Band.FadeRateHz = *Fade.RateHz;
         },
         "Give a depth in dB and perhaps a rate in Hz, such as 10 or 10@0.3.",
-        "Audio files: the tone fades slowly by DEPTH dB from peak to trough, 1..40, about RATE times a second, "
-        "0.02..5 (default 0.2)")
+        "Audio files and live play on the built-in output: the tone fades slowly by DEPTH dB from peak to trough, "
+        "1..40, about RATE times a second, 0.02..5 (default 0.2)")
         ->option_text("DEPTH[@RATE]");
     AddParsedOption<std::int32_t>(
         App, "--qrm", ParseWholeNumber, [&Options](std::int32_t Count) { Options.QrmStations = Count; },
         "Give a whole number, such as 2.",
-        "Audio files: N other stations, 0..5, keying callsigns or groups at 15..35 WPM, 100..600 Hz from the tone, "
-        "within 6 dB of its level")
+        "Audio files and live play on the built-in output: N other stations, 0..5, keying callsigns or groups at "
+        "15..35 WPM, 100..600 Hz from the tone, within 6 dB of its level")
         ->option_text("N");
     AddParsedOption<double>(
         App, "--qrq", ParseDecimal, [&Options](double Minutes) { Options.RampMinutes = Minutes; },
@@ -256,7 +271,9 @@ void CompleteOptions(const CLI::App& App, TCliOptions& Options)
     // The copy trainer plays each group live.
     if (Options.Copy)
         Options.Live.Play = true;
-    Options.Live.SetsTone = Options.Live.Play && App.count("--tone") + App.count("--rise") + App.count("--volume") > 0;
+    Options.Live.SetsSound =
+        Options.Live.Play && std::any_of(std::begin(KeyedToneOptions), std::end(KeyedToneOptions),
+                                         [&App](const TKeyedToneOption& Option) { return App.count(Option.Name) > 0; });
     if (!Options.StandardOutputType)
         return;
     const TOutputType Type = OutputTypeOf("-." + *Options.StandardOutputType);
@@ -300,36 +317,25 @@ void CheckCombination(const CLI::App& App, const TCliOptions& Options)
                     [](const TOutputTarget& Target) { return Target.Type.Kind == TOutputKind::okScore; }))
         throw CLI::ValidationError("Sheet music needs Musical mode (--musical).");
     const bool WritesAudio = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), MayBeAudio);
-    for (const char* AudioOption : {"--sample-rate", "--soundfont", "--instrument", "--snr", "--qsb", "--qrm"})
+    for (const char* AudioOption : {"--sample-rate", "--soundfont", "--instrument"})
         if (App.count(AudioOption) > 0 && !WritesAudio)
             throw CLI::ValidationError(std::string(AudioOption) +
                                        " is for audio files; give -o an audio file name, such as sos.flac.");
     // The keyed tone sounds in audio files and live on the built-in output; other outputs play their own sound.
     const std::string LiveOutput = Lowered(Options.Live.Output);
-    for (const char* ToneOption : {"--tone", "--rise", "--volume"}) {
-        if (App.count(ToneOption) == 0)
+    for (const TKeyedToneOption& Option : KeyedToneOptions) {
+        if (App.count(Option.Name) == 0)
             continue;
+        const std::string Does = std::string(Option.Name) + " " + Option.Does;
         if (!WritesAudio && !Options.Live.Play)
-            throw CLI::ValidationError(std::string(ToneOption) +
-                                       " sets the keyed tone of audio files and of live play; give -o an audio file name, "
-                                       "such as sos.flac, or --play.");
+            throw CLI::ValidationError(Does + " of audio files and of live play; give -o an audio file name, such as "
+                                              "sos.flac, or --play.");
         if (Options.Live.Play && !LiveOutput.empty() && LiveOutput != "builtin")
-            throw CLI::ValidationError(std::string(ToneOption) + " sets the keyed tone of the built-in output; --midi-output " +
-                                       Options.Live.Output + " plays its own sound. Play on --midi-output builtin, or leave " +
-                                       ToneOption + " out.");
+            throw CLI::ValidationError(Does + " of the built-in output; --midi-output " + Options.Live.Output +
+                                       " plays its own sound. Play on --midi-output builtin, or leave " + Option.Name + " out.");
+        if (Options.Audio.Instrument)
+            throw CLI::ValidationError(Does + ", which --instrument, --soundfont and --program replace; choose one.");
     }
-    if (Options.Audio.ToneHighHz != 0 && !WritesAudio)
-        throw CLI::ValidationError("--tone LOW-HIGH gives each word of an audio file its own pitch; live play takes one "
-                                   "pitch, such as --tone 700.");
-    for (const char* ToneOption : {"--tone", "--rise", "--volume"})
-        if (App.count(ToneOption) > 0 && Options.Audio.Instrument)
-            throw CLI::ValidationError(std::string(ToneOption) +
-                                       " sets the keyed tone, which --instrument, --soundfont and --program replace; choose one.");
-    for (const char* BandOption : {"--snr", "--qsb", "--qrm"})
-        if (App.count(BandOption) > 0 && Options.Audio.Instrument)
-            throw CLI::ValidationError(std::string(BandOption) +
-                                       " puts the keyed tone on the band, which --instrument, --soundfont and --program "
-                                       "replace; choose one.");
     const bool WritesMidi = std::any_of(Options.Outputs.begin(), Options.Outputs.end(), CarriesProgram);
     if (App.count("--program") > 0 && !WritesMidi && !(WritesAudio && Options.Audio.Instrument))
         throw CLI::ValidationError("--program chooses the instrument of MIDI files and of --instrument audio; give -o "
@@ -474,7 +480,7 @@ void AddCliOptions(CLI::App& App, TCliOptions& Options)
         },
         "Give a frequency in Hz, such as 700, or a range, such as 500-900.",
         "Audio files and live play on the built-in output sound a sine of this frequency in Hz, 100..4000 (default: "
-        "the --note's pitch, F5 = 698.5 Hz); for audio files a range LOW-HIGH gives each word its own pitch in it")
+        "the --note's pitch, F5 = 698.5 Hz); a range LOW-HIGH gives each word its own pitch in it")
         ->option_text("HZ|LOW-HIGH");
     AddParsedOption<double>(
         App, "--rise", ParseDecimal, [&Options](double Ms) { Options.Audio.RiseMs = Ms; }, "Give a time in ms, such as 5.",

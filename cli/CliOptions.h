@@ -18,7 +18,8 @@ namespace vossik {
 struct TLivePlayOptions {
     bool Play = false, Loop = false;
     std::string Output; // empty: the default output; "list": list the outputs instead
-    bool SetsTone = false; // --tone, --rise or --volume given: the built-in output plays that tone
+    // --tone, --rise, --volume, --snr, --qsb or --qrm given: the built-in output plays that tone on that band
+    bool SetsSound = false;
 
     bool ListsOutputs() const { return Output == "list"; }
 };

@@ -163,10 +163,7 @@ int RunConvert(TCliOptions& Options, std::istream& In, std::ostream& Out, std::o
                                     ? PracticeText(MakePracticeGroups(Options, Seed, CliTiming(Options), In))
                                     : ReadText(Options.Text, Options.InputFile, In, EncodeLimit);
     const TMorseSequence Sequence = BuildCliSequence(Options, Text, Err);
-    Options.Audio.Seed = Seed;
-    if (Options.QrmStations != 0)
-        Options.Audio.Band.Qrm = QrmSignals(Options.QrmStations, Seed,
-                                            Options.Audio.ToneHz != 0 ? Options.Audio.ToneHz : NoteFrequency(Note));
+    Options.Audio = SeededAudio(Options, Note, Seed);
     const TOutputSource Source{Sequence, Options.Settings, Text, Note, Options.Spelling};
     CheckOutputFiles(Options.Outputs, Source, Options.Audio);
     if (const int Signal = WriteOutputFiles(Options.Outputs, Source, Options.Audio, Out, Err, Terminals.Err))

@@ -7,6 +7,7 @@
 #include "OutputFiles.h"
 #include "PlayCommand.h"
 #include "PracticeText.h"
+#include "RandomStream.h"
 #include "TextDecoding.h"
 #include "TextSource.h"
 
@@ -25,6 +26,8 @@ namespace {
 
 // At most this many of the characters missed most are named at the end.
 constexpr std::size_t MissedShown = 5;
+// The stream of the session's seed that the groups' own seeds are drawn from.
+constexpr std::uint64_t GroupSeedStream = 0x67726F757073;
 
 std::vector<std::u16string> Groups(std::u16string_view Text)
 {
@@ -147,11 +150,10 @@ int RunCopy(TCliOptions& Options, std::ostream& Out, std::ostream& Err)
     // The groups are those that the same options and seed write to a .txt file.
     std::istringstream NoInput;
     ApplyPracticeHistory(Options, ReadCopyHistoryReporting(Err));
-    const std::vector<std::u16string> Sent =
-        Options.Practice.Wanted()
-            ? MakePracticeGroups(Options, Options.Practice.Seed ? *Options.Practice.Seed : NewSeed(), CliTiming(Options),
-                                 NoInput)
-            : Groups(ReadText(Options.Text, Options.InputFile, NoInput, EncodeLimit));
+    const std::uint64_t Seed = Options.Practice.Seed ? *Options.Practice.Seed : NewSeed();
+    const std::vector<std::u16string> Sent = Options.Practice.Wanted()
+                                                 ? MakePracticeGroups(Options, Seed, CliTiming(Options), NoInput)
+                                                 : Groups(ReadText(Options.Text, Options.InputFile, NoInput, EncodeLimit));
     if (Sent.empty())
         throw Exception("Enter text to copy.");
     // Every group is checked before the first plays, so a bad one cannot end the session half way.
@@ -159,6 +161,9 @@ int RunCopy(TCliOptions& Options, std::ostream& Out, std::ostream& Err)
     for (const std::u16string& Group : Sent)
         Sequences.push_back(BuildCliSequence(Options, Group, Err));
 
+    // Each group is heard on a band of its own (noise, fading, other stations, its pitch), from its own seed:
+    // the same seed gives the same session, and no two groups sound alike.
+    TRandomStream GroupSeeds(Seed, GroupSeedStream);
     const TStopSignals Signals;
     TAnswerReader Answers(Signals);
     TCopyTally Tally;
@@ -166,7 +171,7 @@ int RunCopy(TCliOptions& Options, std::ostream& Out, std::ostream& Err)
         << " WPM: type each one you hear and press Enter; Ctrl+D ends.\n";
     for (std::size_t I = 0; I < Sent.size() && !Signals.Caught(); ++I) {
         Out << I + 1 << '/' << Sent.size() << "> " << std::flush;
-        PlayOnce(Sequences[I], Note, Options.Live, Options.Audio, Signals);
+        PlayOnce(Sequences[I], Note, Options.Live, SeededAudio(Options, Note, GroupSeeds.Next()), Signals);
         if (Signals.Caught())
             break;
         const std::optional<std::string> Answer = Answers.Next();

@@ -90,14 +90,19 @@ bool ListOutputsIfAsked(const TLivePlayOptions& Options, std::ostream& Out)
 
 namespace {
 
-// The output named, with the tone's settings for the built-in output when the options set them.
-std::unique_ptr<TMidiOutput> LiveOutput(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options,
-                                        const TAudioSettings& Audio)
+// The player of the sequence on the output named, which plays the sound Audio sets when the options set it.
+// On the band, the play lasts until a loop's next pass would start, a word gap after the last tone,
+// so its noise ends as an audio file's does; a stop still ends it at once.
+TMorsePlayer LivePlayer(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options,
+                        const TAudioSettings& Audio)
 {
-    std::optional<TToneSettings> Tone;
-    if (Options.SetsTone)
-        Tone = LiveToneSettings(Sequence, Note, Audio);
-    return CreateMidiOutput(Options.Output, Tone);
+    std::optional<TLiveSound> Sound;
+    if (Options.SetsSound)
+        Sound = LiveSound(Sequence, Note, Audio);
+    TMorseSequence Played = Sequence;
+    if (Sound && Sound->Band.Any())
+        Played.TotalTicks = Played.LoopTicks;
+    return TMorsePlayer(Played, Note, CreateMidiOutput(Options.Output, std::move(Sound)));
 }
 
 // Runs the player to its end, calling Each on the window's highlight beat (15 ms); stops it when a stop
@@ -129,7 +134,7 @@ int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayO
 {
     const TStopSignals Signals;
     const TBrokenPipeAsError BrokenPipe;
-    TMorsePlayer Player(Sequence, Note, LiveOutput(Sequence, Note, Options, Audio));
+    TMorsePlayer Player = LivePlayer(Sequence, Note, Options, Audio);
     Player.SetLoopEnabled(Options.Loop);
     TCodeWriter Code(Sequence.DisplayText, Out);
     RunToEnd(Player, Signals, [&] {
@@ -151,7 +156,7 @@ int PlayLive(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayO
 void PlayOnce(const TMorseSequence& Sequence, std::uint8_t Note, const TLivePlayOptions& Options,
               const TAudioSettings& Audio, const TStopSignals& Signals)
 {
-    TMorsePlayer Player(Sequence, Note, LiveOutput(Sequence, Note, Options, Audio));
+    TMorsePlayer Player = LivePlayer(Sequence, Note, Options, Audio);
     RunToEnd(Player, Signals, [] { return true; });
     if (!Signals.Caught())
         ThrowIfFailed(Player);

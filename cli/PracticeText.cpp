@@ -95,6 +95,8 @@ std::vector<std::u16string> MakePracticeGroups(const TCliOptions& Options, std::
     return PracticeGroups(MaterialOf(Options, In), Seed, Length, Timing);
 }
 
+namespace {
+
 std::vector<TQrmSignal> QrmSignals(std::int32_t Count, std::uint64_t Seed, double ToneHz)
 {
     std::vector<TQrmSignal> Signals;
@@ -109,6 +111,17 @@ std::vector<TQrmSignal> QrmSignals(std::int32_t Count, std::uint64_t Seed, doubl
         Signals.push_back(std::move(Signal));
     }
     return Signals;
+}
+
+} // namespace
+
+TAudioSettings SeededAudio(const TCliOptions& Options, std::uint8_t Note, std::uint64_t Seed)
+{
+    TAudioSettings Audio = Options.Audio;
+    Audio.Seed = Seed;
+    if (Options.QrmStations != 0)
+        Audio.Band.Qrm = QrmSignals(Options.QrmStations, Seed, Audio.ToneHz != 0 ? Audio.ToneHz : NoteFrequency(Note));
+    return Audio;
 }
 
 } // namespace vossik

@@ -31,8 +31,9 @@ TMorseTiming CliTiming(const TCliOptions& Options);
 std::vector<std::u16string> MakePracticeGroups(const TCliOptions& Options, std::uint64_t Seed, const TMorseTiming& Timing,
                                                std::istream& In);
 
-// Count other stations for the band (see PlanQrmStations), each keying its text in Morse mode at its own
-// speed, at its distance from ToneHz (above it where below would fall under the lowest tone).
-std::vector<TQrmSignal> QrmSignals(std::int32_t Count, std::uint64_t Seed, double ToneHz);
+// The audio settings of one audio file or play, drawn from Seed: the seed of its pitches per word, noise and
+// fading, and the other stations --qrm asks for (see PlanQrmStations), each keying its text in Morse mode at
+// its own speed, at its distance from the tone (above it where below would fall under the lowest tone).
+TAudioSettings SeededAudio(const TCliOptions& Options, std::uint8_t Note, std::uint64_t Seed);
 
 } // namespace vossik

@@ -44,7 +44,7 @@ std::string NoMatchingOutputText(const std::string& Name, bool FromEnvironment)
 // then passes everything on to the output it picked.
 class TDefaultMidiOutput : public TDescribedMidiOutput {
 public:
-    TDefaultMidiOutput(std::string Name, std::optional<TToneSettings> Tone) : FName(std::move(Name)), FTone(std::move(Tone)) {}
+    TDefaultMidiOutput(std::string Name, std::optional<TLiveSound> Sound) : FName(std::move(Name)), FSound(std::move(Sound)) {}
 
     std::uint32_t Open() override
     {
@@ -59,10 +59,10 @@ public:
         std::unique_ptr<TMidiOutput> Output;
         bool Fallback = false;
         if (Wanted == BuiltinName) {
-            Output = CreateKeyedToneOutput(FTone.value_or(TToneSettings{}));
+            Output = CreateKeyedToneOutput(FSound.value_or(TLiveSound{}));
         } else if (Wanted == GeneralMidiName) {
-            if (FTone)
-                return ToneNotPlayed(GeneralMidiName);
+            if (FSound)
+                return SoundNotPlayed(GeneralMidiName);
             Output = CreateBuiltinSynthOutput();
         } else {
             const auto Ports = ListMidiPorts();
@@ -70,11 +70,11 @@ public:
                 return Wanted.empty() ? !IsPassThroughPort(Port) : Lowered(Port.Name).find(Wanted) != std::string::npos;
             });
             if (Port != Ports.end()) {
-                if (FTone)
-                    return ToneNotPlayed(Port->Name);
+                if (FSound)
+                    return SoundNotPlayed(Port->Name);
                 Output = CreateMidiPortOutput(*Port);
             } else if (Wanted.empty()) {
-                Output = CreateKeyedToneOutput(FTone.value_or(TToneSettings{}));
+                Output = CreateKeyedToneOutput(FSound.value_or(TLiveSound{}));
                 Fallback = true;
             } else {
                 return Fail(meNoMatchingOutput, NoMatchingOutputText(Name, FromEnvironment));
@@ -123,23 +123,25 @@ public:
     }
 
 private:
-    // Only the built-in output has a tone to set; any other would play without the settings, unasked.
-    std::uint32_t ToneNotPlayed(const std::string& Output)
+    // Only the built-in output has a tone to set and a band to put it on; any other would play
+    // without them, unasked.
+    std::uint32_t SoundNotPlayed(const std::string& Output)
     {
-        return Fail(meNoMatchingOutput, "The tone's frequency, rise time and volume apply to the built-in output (\"" +
-                                            std::string(BuiltinName) + "\") only; \"" + Output + "\" plays its own sound.");
+        return Fail(meNoMatchingOutput, "The tone's frequency, rise time and volume and the band's noise, fading and other "
+                                        "stations apply to the built-in output (\"" + std::string(BuiltinName) +
+                                            "\") only; \"" + Output + "\" plays its own sound.");
     }
 
     std::string FName;
-    std::optional<TToneSettings> FTone;
+    std::optional<TLiveSound> FSound;
     std::unique_ptr<TMidiOutput> FOutput;
 };
 
 } // namespace
 
-std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name, std::optional<TToneSettings> Tone)
+std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name, std::optional<TLiveSound> Sound)
 {
-    return std::make_unique<TDefaultMidiOutput>(std::string(Name), std::move(Tone));
+    return std::make_unique<TDefaultMidiOutput>(std::string(Name), std::move(Sound));
 }
 
 void PrepareMidiOutputs()

@@ -1,7 +1,7 @@
 // The MIDI output a player uses: the one a user names, else the first MIDI port, else the built-in output.
 #pragma once
 
-#include "KeyedTone.h"
+#include "KeyedToneOutput.h"
 #include "MidiOutput.h"
 
 #include <memory>
@@ -15,9 +15,9 @@ namespace vossik {
 // The output named by Name ("builtin" for the keyed tone, "gm" for the General MIDI instrument
 // of the built-in synthesizer, or part of a port's name); an empty name picks the default:
 // VOSSIK_MIDI_OUTPUT when set, else the first MIDI port that is not a pass-through port, else
-// the built-in output. The choice is made when the output is opened. With Tone, the built-in
-// output plays with those settings, and choosing any other output fails.
-std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name = {}, std::optional<TToneSettings> Tone = std::nullopt);
+// the built-in output. The choice is made when the output is opened. With Sound, the built-in
+// output plays that sound, and choosing any other output fails.
+std::unique_ptr<TMidiOutput> CreateMidiOutput(std::string_view Name = {}, std::optional<TLiveSound> Sound = std::nullopt);
 
 // Loads ahead what opening an output loads the first time (the audio libraries), so that the
 // first Play does not wait for it. From any thread, at any time; opening waits for it if needed.

@@ -9,12 +9,14 @@
 
 namespace vossik {
 
-// A key going down or up at a time on the monotonic clock. AllKeys lifts every key.
+// A key going down or up at a time on the monotonic clock. AllKeys lifts every key. A key going
+// down in silence may take a pitch of its own, FrequencyHz (0 keeps the one it had).
 struct TKeyEvent {
     static constexpr std::uint8_t AllKeys = 0xFF;
     std::int64_t TimeNs = 0;
     std::uint8_t Key = 0;
     bool Down = false;
+    double FrequencyHz = 0;
 };
 
 // Single producer, single consumer, fixed capacity: pushing and popping never block and never

@@ -47,17 +47,18 @@ int RenderCallback(void* Data, int Frames, int, float*[], int Outputs, float* Ou
 
 class TKeyedToneOutput : public TDescribedMidiOutput {
 public:
-    TKeyedToneOutput(const TToneSettings& Tone, std::string AudioDriver) : FTone(Tone), FAudioDriver(std::move(AudioDriver))
+    TKeyedToneOutput(const TLiveSound& Sound, std::string AudioDriver) : FSound(Sound), FAudioDriver(std::move(AudioDriver))
     {
-        FTone.SampleRate = StreamRate;
+        FSound.Tone.SampleRate = StreamRate;
     }
     ~TKeyedToneOutput() override { Close(); }
 
     std::uint32_t Open() override
     {
         std::string ServerError;
+        FNotesPlayed = 0;
         if (FAudioDriver.empty() || FAudioDriver == "pulseaudio") {
-            FKeying = std::make_unique<TLiveKeying>(FTone, ServerDelayNs);
+            MakeKeying(ServerDelayNs);
             if ((FPulse = TPulsePlayback::Open(*FKeying, StreamRate, ServerError)))
                 return 0;
             if (!FAudioDriver.empty())
@@ -71,7 +72,7 @@ public:
         Fluid().fluid_settings_setnum(FSettings.get(), "synth.sample-rate", StreamRate);
         Fluid().fluid_settings_setint(FSettings.get(), "audio.period-size", PeriodFrames);
         Fluid().fluid_settings_setint(FSettings.get(), "audio.periods", Periods);
-        FKeying = std::make_unique<TLiveKeying>(FTone, DriverDelayNs);
+        MakeKeying(DriverDelayNs);
         // FluidSynth runs the callback on its audio thread, in the real-time class where the
         // system allows it (its setting audio.realtime-prio). The threads a sound server's client
         // library starts to carry the stream inherit the class from this one while the driver
@@ -99,7 +100,7 @@ public:
         const std::int64_t At = std::min(DueNs, MonotonicNs());
         bool Taken = true;
         switch (Type) {
-        case 0x90: Taken = Data2 > 0 ? FKeying->KeyDown(Key, At) : FKeying->KeyUp(Key, At); break;
+        case 0x90: Taken = Data2 > 0 ? FKeying->KeyDown(Key, At, NextPitch()) : FKeying->KeyUp(Key, At); break;
         case 0x80: Taken = FKeying->KeyUp(Key, At); break;
         // All Sound Off and All Notes Off silence at once; other controllers and the instrument mean nothing to a tone.
         case 0xB0:
@@ -163,6 +164,21 @@ public:
     }
 
 private:
+    // The keying for a stream heard DelayNs after each event is due, on the band when there is one.
+    void MakeKeying(std::int64_t DelayNs)
+    {
+        FKeying = std::make_unique<TLiveKeying>(FSound.Tone, DelayNs);
+        if (FSound.Band.Any())
+            FKeying->SetBandConditions(FSound.Band, FSound.Seed);
+    }
+
+    // The pitch of the note going down now: the next of the notes' own, or 0 for the tone's.
+    double NextPitch()
+    {
+        const std::vector<double>& Pitches = FSound.NotePitches;
+        return Pitches.empty() ? 0 : Pitches[FNotesPlayed++ % Pitches.size()];
+    }
+
     // Releases what was set up and keeps "Reason. Advice" as the code's text.
     std::uint32_t Failed(const std::string& Reason)
     {
@@ -170,8 +186,9 @@ private:
         return Fail(meAudio, Reason + ". Check that a sound device or sound server is available, or connect a MIDI synthesizer.");
     }
 
-    TToneSettings FTone;
+    TLiveSound FSound;
     std::string FAudioDriver;
+    std::size_t FNotesPlayed = 0;
     std::unique_ptr<TLiveKeying> FKeying;
     std::unique_ptr<TPulsePlayback> FPulse;
     TFluidSettings FSettings;
@@ -185,9 +202,9 @@ void PrepareKeyedToneOutput()
     PulseLibrary();
 }
 
-std::unique_ptr<TMidiOutput> CreateKeyedToneOutput(const TToneSettings& Tone, const std::string& AudioDriver)
+std::unique_ptr<TMidiOutput> CreateKeyedToneOutput(const TLiveSound& Sound, const std::string& AudioDriver)
 {
-    return std::make_unique<TKeyedToneOutput>(Tone, AudioDriver);
+    return std::make_unique<TKeyedToneOutput>(Sound, AudioDriver);
 }
 
 } // namespace vossik

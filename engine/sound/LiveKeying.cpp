@@ -25,7 +25,7 @@ void TLiveKeying::SetBandConditions(const TBandSettings& Band, std::uint64_t See
                        : nullptr;
 }
 
-bool TLiveKeying::KeyDown(std::uint8_t Key, std::int64_t TimeNs)
+bool TLiveKeying::KeyDown(std::uint8_t Key, std::int64_t TimeNs, double FrequencyHz)
 {
     if (Key >= KeyCount)
         return true;
@@ -37,7 +37,7 @@ bool TLiveKeying::KeyDown(std::uint8_t Key, std::int64_t TimeNs)
         FTones[Key] = std::make_unique<TKeyedTone>(Settings);
     }
     FHeld[Key] = true;
-    return Push({TimeNs, Key, true});
+    return Push({TimeNs, Key, true, FrequencyHz});
 }
 
 bool TLiveKeying::KeyUp(std::uint8_t Key, std::int64_t TimeNs)
@@ -158,6 +158,8 @@ void TLiveKeying::Apply(const TKeyEvent& Event)
     if (!Tone.Sounding())
         FSounding[FSoundingCount++] = Event.Key;
     FKeyed = true;
+    if (Event.FrequencyHz > 0)
+        Tone.SetFrequency(Event.FrequencyHz, FSettings.SampleRate);
     Tone.KeyDown();
 }
 

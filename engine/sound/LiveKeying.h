@@ -37,8 +37,10 @@ public:
     void SetBandConditions(const TBandSettings& Band, std::uint64_t Seed);
 
     // The sending side. Each returns false when the audio thread has stopped taking events.
-    // The first KeyDown of a key makes its tone.
-    bool KeyDown(std::uint8_t Key, std::int64_t TimeNs);
+    // The first KeyDown of a key makes its tone. A FrequencyHz above 0 sounds the key at that
+    // pitch from this tone on (a pitch per word); it takes effect when the key goes down in
+    // silence, as it does after a gap.
+    bool KeyDown(std::uint8_t Key, std::int64_t TimeNs, double FrequencyHz = 0);
     bool KeyUp(std::uint8_t Key, std::int64_t TimeNs);
     bool AllKeysUp(std::int64_t TimeNs);
     // Silences what sounds at once: when a key is held down, the next frame rendered lifts every

@@ -320,6 +320,14 @@ private:
     std::int64_t FLeadIn, FTail;
     bool FSourceDone = false;
 };
+
+// The pitch of each note when each word has its own, else nothing.
+std::vector<double> NotePitches(const TMorseSequence& Sequence, const TAudioSettings& Settings)
+{
+    return Settings.ToneHighHz != 0 ? WordPitches(Sequence, Settings.ToneHz, Settings.ToneHighHz, Settings.Seed)
+                                    : std::vector<double>{};
+}
+
 // A sample of the band's sound, which stays within full scale by its construction; rounded half away from
 // zero without a library call, as this runs for every sample of hours of audio.
 std::int16_t BandSample(float Value)
@@ -420,10 +428,7 @@ void WriteMorseAudio(int Fd, const fs::path& FileName, int Format, const TMorseS
         WriteAudio(Fd, Shown, Job, Progress,
                    [&Source](std::int16_t* Out, std::size_t Frames) { return Source.Render(Out, Frames); });
     } else {
-        TToneGenerator Generator(Sequence, Job.Tone,
-                                 Settings.ToneHighHz != 0
-                                     ? WordPitches(Sequence, Settings.ToneHz, Settings.ToneHighHz, Settings.Seed)
-                                     : std::vector<double>{});
+        TToneGenerator Generator(Sequence, Job.Tone, NotePitches(Sequence, Settings));
         if (!Settings.Band.Any()) {
             WriteAudio(Fd, Shown, Job, Progress,
                        [&Generator](std::int16_t* Out, std::size_t Frames) { return Generator.Render(Out, Frames); });
@@ -445,12 +450,16 @@ void WriteMorseAudio(int Fd, const fs::path& FileName, int Format, const TMorseS
     }
 }
 
-TToneSettings LiveToneSettings(const TMorseSequence& Sequence, std::uint8_t Note, const TAudioSettings& Settings)
+TLiveSound LiveSound(const TMorseSequence& Sequence, std::uint8_t Note, const TAudioSettings& Settings)
 {
-    TToneSettings Tone = ToneSettings(Note, Settings, LiveToneRate);
-    CheckTone(Sequence, Settings, Tone);
-    Tone.FrequencyHz = Settings.ToneHz;
-    return Tone;
+    TLiveSound Sound;
+    Sound.Tone = ToneSettings(Note, Settings, LiveToneRate);
+    CheckTone(Sequence, Settings, Sound.Tone);
+    Sound.Tone.FrequencyHz = Settings.ToneHz;
+    Sound.Band = Settings.Band;
+    Sound.Seed = Settings.Seed;
+    Sound.NotePitches = NotePitches(Sequence, Settings);
+    return Sound;
 }
 
 void SaveMorseAudio(const fs::path& FileName, int Format, const TMorseSequence& Sequence, std::uint8_t Note,

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "BandConditions.h"
-#include "KeyedTone.h"
+#include "KeyedToneOutput.h"
 #include "MorseSequence.h"
 
 #include <filesystem>
@@ -71,10 +71,11 @@ std::int64_t QuietFrames(const TMorseSequence& Sequence, std::int32_t SampleRate
 void CheckMorseAudio(const std::filesystem::path& FileName, int Format, const TMorseSequence& Sequence,
                      std::uint8_t Note, const TAudioSettings& Settings);
 
-// The keyed tone's settings for live play on the built-in output, checked as an audio file's
-// tone (frequency, rise time against the sequence's shortest tone, level); a tone frequency of 0
-// plays each note at its own pitch. Throws Exception with a finished message.
-TToneSettings LiveToneSettings(const TMorseSequence& Sequence, std::uint8_t Note, const TAudioSettings& Settings);
+// The sound of live play on the built-in output, as an audio file of the same settings sounds:
+// the keyed tone (a frequency of 0 plays each note at its own pitch), its band from the same seed,
+// and a pitch per word from the same seed. Checked as an audio file's tone is (frequency, rise
+// time against the sequence's shortest tone, level, band). Throws Exception with a finished message.
+TLiveSound LiveSound(const TMorseSequence& Sequence, std::uint8_t Note, const TAudioSettings& Settings);
 
 // Renders the audio file as SaveMorseAudio does into Fd (open for reading and writing at offset 0, left
 // open), where a file transaction stages FileName's new content.

@@ -235,10 +235,19 @@ const TErrorCase ErrorCases[] = {
      ExitUsage, "--volume sets the keyed tone, which --instrument, --soundfont and --program replace; choose one."},
     {"RiseWithoutAudio", {"--rise", "3", "-o", "/no/such/sos.mid", "SOS"}, "", ExitUsage,
      "--rise sets the keyed tone of audio files and of live play; give -o an audio file name, such as sos.flac, or --play."},
-    // Live play takes the tone's options on the built-in output only, checked before anything sounds.
+    // Live play takes the tone's and the band's options on the built-in output only, checked before anything sounds.
     {"ToneForTheInstrumentLive", {"--play", "--midi-output", "GM", "--tone", "700", "SOS"}, "", ExitUsage,
      "--tone sets the keyed tone of the built-in output; --midi-output GM plays its own sound. Play on --midi-output "
      "builtin, or leave --tone out."},
+    {"NoiseForAPortLive", {"--play", "--midi-output", "fluid", "--snr", "6", "SOS"}, "", ExitUsage,
+     "--snr adds noise to the keyed tone of the built-in output; --midi-output fluid plays its own sound. Play on "
+     "--midi-output builtin, or leave --snr out."},
+    {"PitchPerWordForTheInstrumentLive", {"--play", "--midi-output", "gm", "--tone", "500-800", "SOS"}, "", ExitUsage,
+     "--tone sets the keyed tone of the built-in output; --midi-output gm plays its own sound. Play on --midi-output "
+     "builtin, or leave --tone out."},
+    {"FadingForTheInstrumentInCopy", {"--copy", "--midi-output", "gm", "--qsb", "10", "EE"}, "", ExitUsage,
+     "--qsb fades the keyed tone of the built-in output; --midi-output gm plays its own sound. Play on --midi-output "
+     "builtin, or leave --qsb out."},
     {"RiseTooLongLive", {"--play", "--midi-output", "builtin", "--wpm", "60", "--rise", "20.5", "SOS"}, "", ExitFailure,
      "The rise time must be between 1 and 20 ms."},
     {"VolumeOutOfRangeLive", {"--play", "--volume", "3", "SOS"}, "", ExitFailure, "The volume must be between -60 and 0 dBFS."},
@@ -276,7 +285,7 @@ const TErrorCase ErrorCases[] = {
     {"DecodeWithPlay", {"--play", "--decode", "..."}, "", ExitUsage, "--play excludes --decode"},
     {"AlphabetWithoutDecode", {"--alphabet", "russian", "SOS"}, "", ExitUsage,
      "--alphabet is for --decode, --listen and the built-in words of --words."},
-    // Practice text: one material instead of a text, its length and seed, and the band for audio files.
+    // Practice text: one material instead of a text, its length and seed, and the band.
     {"KochLessonOutOfRange", {"--koch", "42"}, "", ExitFailure, "The Koch lesson must be between 2 and 41 for this order."},
     {"KochOrderTwice", {"--koch", "3", "--koch-order", "KMUK"}, "", ExitFailure, "The Koch order has \"K\" more than once."},
     {"KochOrderWithoutKoch", {"--chars", "KM", "--koch-order", "cwops"}, "", ExitUsage, "--koch-order requires --koch"},
@@ -297,7 +306,8 @@ const TErrorCase ErrorCases[] = {
     {"SeedNotANumber", {"--koch", "5", "--seed", "-1"}, "", ExitUsage,
      "--seed: Give a whole number from 0 to 18446744073709551615."},
     {"SnrWithoutAudio", {"--snr", "6", "SOS"}, "", ExitUsage,
-     "--snr is for audio files; give -o an audio file name, such as sos.flac."},
+     "--snr adds noise to the keyed tone of audio files and of live play; give -o an audio file name, such as sos.flac, "
+     "or --play."},
     {"SnrOutOfRange", {"--snr=-21", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
      "The signal-to-noise ratio must be between -20 and 40 dB."},
     {"FadeNotAFade", {"--qsb", "deep", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
@@ -305,7 +315,7 @@ const TErrorCase ErrorCases[] = {
     {"FadeTooDeep", {"--qsb", "41", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
      "The fading depth must be between 1 and 40 dB."},
     {"QrmWithInstrument", {"--qrm", "2", "--instrument", "-o", "/no/such/sos.wav", "SOS"}, "", ExitUsage,
-     "--qrm puts the keyed tone on the band, which --instrument, --soundfont and --program replace; choose one."},
+     "--qrm adds other stations beside the keyed tone, which --instrument, --soundfont and --program replace; choose one."},
     {"ToneRangeBackwards", {"--tone", "900-500", "-o", "/no/such/sos.wav", "SOS"}, "", ExitFailure,
      "A range of tones must be two pitches from 100 to 4000 Hz, the lower first."},
     {"RampTooSteep", {"--qrq", "0.05", "SOS"}, "", ExitFailure, "The speed ramp must add 1 WPM every 0.1 to 600 minutes."},

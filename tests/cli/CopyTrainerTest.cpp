@@ -1,4 +1,5 @@
 // The copy trainer as a learner meets it: vossik-cli --copy in a pseudo-terminal, heard through a private PulseAudio.
+#include "BandMeasures.h"
 #include "MorseEngine.h"
 #include "PulseServer.h"
 #include "ToneEdges.h"
@@ -184,6 +185,25 @@ TEST_F(CopyTrainerTest, PlaysThePracticeGroupsAndMovesOnAtNinetyPercent)
     std::string Record;
     ASSERT_TRUE(std::getline(History, Record));
     EXPECT_NE(Record.find("\"koch\":2"), std::string::npos) << Record;
+}
+
+// Practice in noise: the group is heard on the band, the noise at the SNR asked for between its tones and
+// before them, and the answer is scored as ever.
+TEST_F(CopyTrainerTest, PractisesInNoise)
+{
+    TSinkRecording Recording(FServer);
+    TTerminalSession Session({"--copy", "--wpm", "10", "--tone", "600", "--snr", "0", "TT"});
+    ASSERT_TRUE(Session.WaitFor("1/1> ")) << Session.Screen();
+    Session.Type("TT\n");
+    ASSERT_TRUE(Session.WaitFor("TT  OK")) << Session.Screen();
+    ASSERT_TRUE(Session.WaitFor("Accuracy 100% (2 of 2 characters) at 10 WPM")) << Session.Screen();
+    EXPECT_EQ(Session.Wait(), 0) << Session.Screen();
+    std::this_thread::sleep_for(200ms);
+
+    const TToneInNoise Heard = MeasureToneInNoise(Recording.Stop(), SinkRate, 600);
+    ASSERT_EQ(Heard.Tones.size(), 2u);
+    EXPECT_NEAR(Heard.SnrDb, 0, 1.5);
+    EXPECT_NEAR(Heard.LeadInDb, 0, 1.5) << "the same noise before the first tone";
 }
 
 // Ctrl+C in the middle of a group cuts its tone, prints the score so far and ends as by SIGINT.

@@ -2,6 +2,7 @@
 #include "JackMidiPort.h"
 #include "PlayerTestKit.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +91,23 @@ TEST_F(JackMidiPort, PlayerSendsToThePortNamed)
     for (int Try = 0; Try < 100 && Received().size() < Expected.size(); ++Try)
         std::this_thread::sleep_for(20ms);
     EXPECT_EQ(Received(), Expected);
+}
+
+// The keyed tone's sound (its settings, its band) is the built-in output's own: the default output, a MIDI
+// port here, and gm refuse it, naming themselves, and nothing reaches the port.
+TEST_F(JackMidiPort, OutputsWithTheirOwnSoundRefuseTheKeyedTone)
+{
+    const TScopedEnv Env("VOSSIK_MIDI_OUTPUT", nullptr);
+    TLiveSound Sound;
+    Sound.Band.SnrDb = 6;
+    const std::string Refused = "The tone's frequency, rise time and volume and the band's noise, fading and other stations "
+                                "apply to the built-in output (\"builtin\") only; \"";
+    EXPECT_THAT(OpenError(*CreateMidiOutput({}, Sound)),
+                ::testing::AllOf(::testing::StartsWith(Refused), ::testing::HasSubstr("VossikTestSynth"),
+                                 ::testing::EndsWith("\" plays its own sound.")));
+    EXPECT_EQ(OpenError(*CreateMidiOutput("gm", Sound)), Refused + "gm\" plays its own sound.");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(Received().empty());
 }
 
 // A whole word through the port: every message arrives in order, soon after the player sent it

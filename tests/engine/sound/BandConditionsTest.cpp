@@ -2,10 +2,10 @@
 // the tone's amplitude and the noise's spectrum, the fading's depth from the envelope, another station by
 // its pitch, a pitch per word by counting zero crossings, and the speed ramp by the length of the dots.
 #include "AudioByName.h"
+#include "BandMeasures.h"
 #include "MorseAudio.h"
 #include "MorseEngine.h"
 #include "ScratchFolderTest.h"
-#include "SynthesisedMorse.h"
 #include "WordPitches.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
-#include <numbers>
 #include <set>
 
 namespace vossik {
@@ -24,7 +22,6 @@ namespace fs = std::filesystem;
 using testing::TScratchFolderTest;
 
 constexpr int Rate = 44100;
-constexpr double Pi = std::numbers::pi;
 
 // One tone of DownSeconds at the start, then silence until TotalSeconds; a tick lasts 1/960 s here.
 TMorseSequence KeyDownThenUp(double DownSeconds, double TotalSeconds)
@@ -69,43 +66,9 @@ std::vector<double> Slice(const std::vector<double>& Samples, double From, doubl
     return {Samples.begin() + std::ptrdiff_t(From * Rate), Samples.begin() + std::ptrdiff_t(To * Rate)};
 }
 
-// The amplitude of the sine at Hz in the samples, by correlation with it.
-double Amplitude(const std::vector<double>& Samples, double Hz)
-{
-    std::complex<double> Sum;
-    for (std::size_t N = 0; N < Samples.size(); ++N)
-        Sum += Samples[N] * std::polar(1.0, -2 * Pi * Hz * double(N) / Rate);
-    return 2 * std::abs(Sum) / double(Samples.size());
-}
-
-// The power of the samples between two frequencies: Hann-windowed periodograms of 4096 samples, averaged.
-double BandPower(const std::vector<double>& Samples, double LowHz, double HighHz)
-{
-    constexpr std::size_t N = 4096;
-    double Total = 0, WindowEnergy = 0;
-    int Blocks = 0;
-    for (std::size_t N0 = 0; N0 + N <= Samples.size(); N0 += N, ++Blocks) {
-        std::vector<std::complex<double>> X(N);
-        WindowEnergy = 0;
-        for (std::size_t I = 0; I < N; ++I) {
-            const double W = 0.5 - 0.5 * std::cos(2 * Pi * double(I) / N);
-            X[I] = Samples[N0 + I] * W;
-            WindowEnergy += W * W;
-        }
-        Fft(X);
-        for (std::size_t K = 1; K < N / 2; ++K) {
-            const double Hz = double(K) * Rate / N;
-            if (Hz >= LowHz && Hz <= HighHz)
-                Total += 2 * std::norm(X[K]) / (double(N) * WindowEnergy);
-        }
-    }
-    return Total / Blocks;
-}
-
-double Db(double Ratio)
-{
-    return 10 * std::log10(Ratio);
-}
+using testing::BandPower;
+using testing::Db;
+using testing::SineAmplitude;
 
 TEST_F(BandConditionsTest, NoiseHoldsTheStatedSnrInItsBandFromFirstSampleToLastAndNothingClips)
 {
@@ -116,15 +79,15 @@ TEST_F(BandConditionsTest, NoiseHoldsTheStatedSnrInItsBandFromFirstSampleToLastA
         Settings.Seed = 11;
         const std::vector<double> Samples = Render(KeyDownThenUp(2, 4), Settings);
         ASSERT_EQ(Samples.size(), std::size_t(4 * Rate));
-        const double Tone = Amplitude(Slice(Samples, 0.05, 1.95), 700);
-        const double Noise = BandPower(Slice(Samples, 2.05, 4.0), 300, 2800);
+        const double Tone = SineAmplitude(Slice(Samples, 0.05, 1.95), Rate, 700);
+        const double Noise = BandPower(Slice(Samples, 2.05, 4.0), Rate, 300, 2800);
         EXPECT_NEAR(Db(Tone * Tone / 2 / Noise), Snr, 1.0) << Snr;
         // Nothing beyond the band's edges but the filter's slopes: an octave out, 20 dB down at least.
-        EXPECT_LT(Db(BandPower(Slice(Samples, 2.05, 4.0), 6000, 20000) / Noise), -20) << Snr;
+        EXPECT_LT(Db(BandPower(Slice(Samples, 2.05, 4.0), Rate, 6000, 20000) / Noise), -20) << Snr;
         const auto Loudest = std::max_element(Samples.begin(), Samples.end(), [](double A, double B) { return std::abs(A) < std::abs(B); });
         EXPECT_LE(std::abs(*Loudest), std::pow(10.0, -3.0 / 20) + 1.0 / 32768) << Snr;
         // The noise plays through the quiet lead-in and tail too, at the same level.
-        EXPECT_NEAR(Db(BandPower(Slice(Whole, 0, 0.1), 300, 2800) / Noise), 0, 1.0) << Snr;
+        EXPECT_NEAR(Db(BandPower(Slice(Whole, 0, 0.1), Rate, 300, 2800) / Noise), 0, 1.0) << Snr;
         const double WholeSeconds = double(Whole.size()) / Rate;
         for (const double Edge : {0.0, WholeSeconds - 0.01})
             EXPECT_GT(*std::max_element(Whole.begin() + std::ptrdiff_t(Edge * Rate), Whole.begin() + std::ptrdiff_t((Edge + 0.01) * Rate)), 0)
@@ -143,7 +106,7 @@ TEST_F(BandConditionsTest, FadingSwingsByItsDepthAndTheSeedRepeatsTheSound)
     // The envelope over windows of 20 ms, 14 periods of the tone.
     std::vector<double> Envelope;
     for (double At = 0.05; At + 0.02 < 3.95; At += 0.02)
-        Envelope.push_back(Amplitude(Slice(Samples, At, At + 0.02), 700));
+        Envelope.push_back(SineAmplitude(Slice(Samples, At, At + 0.02), Rate, 700));
     const auto [Low, High] = std::minmax_element(Envelope.begin(), Envelope.end());
     EXPECT_NEAR(20 * std::log10(*High / *Low), 12, 0.5);
     EXPECT_EQ(Render(KeyDownThenUp(4, 4.1), Settings), Samples);
@@ -161,11 +124,11 @@ TEST_F(BandConditionsTest, AnotherStationKeysAtItsOwnPitchAndLevel)
     Station.LevelDb = 4;
     Settings.Band.Qrm.push_back(Station);
     const std::vector<double> Samples = Render(KeyDownThenUp(1, 4), Settings);
-    const double Tone = Amplitude(Slice(Samples, 0.05, 0.95), 600);
+    const double Tone = SineAmplitude(Slice(Samples, 0.05, 0.95), Rate, 600);
     // The station keys on and off, over and over: loud in some windows, silent in others.
     std::vector<double> Other;
     for (double At = 0; At + 0.05 < 4; At += 0.025)
-        Other.push_back(Amplitude(Slice(Samples, At, At + 0.05), 1000));
+        Other.push_back(SineAmplitude(Slice(Samples, At, At + 0.05), Rate, 1000));
     const auto [Low, High] = std::minmax_element(Other.begin(), Other.end());
     EXPECT_NEAR(20 * std::log10(*High / Tone), 4, 0.5);
     EXPECT_LT(*Low, *High / 100);
