@@ -128,7 +128,7 @@ public:
             return;
         FKeying->Silence();
         if (FPulse)
-            FPulse->Hush(RiseFrames(FTone));
+            FPulse->Hush(RiseFrames(FSound.Tone));
     }
 
     // A tone that sounds stops at once, with its ramp; a play that ended keeps its last tone whole.

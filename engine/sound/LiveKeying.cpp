@@ -96,6 +96,7 @@ void TLiveKeying::Cut()
     for (std::size_t I = 0; I < FSoundingCount; ++I)
         FTones[FSounding[I]]->Cut();
     FSoundingCount = 0;
+    FCut = true;
     FQuiet.store(true, std::memory_order_release);
     FRendered.fetch_add(Dropped, std::memory_order_release);
 }
@@ -134,7 +135,7 @@ void TLiveKeying::Render(float* Out, std::size_t Frames, std::int64_t NowNs, std
         ++Rendered;
     }
     RenderTones(Out + Done, Frames - Done);
-    if (FBand)
+    if (FBand && !FCut)
         FBand->Process(Out, Frames);
     FActualDelayNs.store(PlaysAtNs - FStartNs - FramesNs(FFrame), std::memory_order_relaxed);
     FFrame = BufferEnd;

@@ -56,7 +56,7 @@ public:
     std::int64_t Delay() const;
 
     // The audio side, for a stream that has faded out itself the sound it still holds: every tone
-    // ends at once, without a ramp, and the events still queued are dropped.
+    // ends at once, without a ramp, the events still queued are dropped, and the band falls silent.
     void Cut();
 
     // The audio side: the next Frames samples of the stream, asked for at NowNs; the first of
@@ -82,6 +82,7 @@ private:
     std::int64_t FFrame = 0;
     std::int64_t FStartNs = 0;
     bool FKeyed = false;
+    bool FCut = false;
     std::array<std::uint8_t, KeyCount> FSounding{};
     std::size_t FSoundingCount = 0;
     std::array<float, 512> FScratch{};

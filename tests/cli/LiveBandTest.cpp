@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
 #include <thread>
 
@@ -80,6 +81,25 @@ TEST_F(LiveBand, EachWordSoundsAtItsOwnPitch)
         Heard.insert(std::lround(Hz));
     }
     EXPECT_GE(Heard.size(), 2u) << "words at different pitches";
+}
+
+// Ctrl+C in the middle of a dash on a band with faint noise (which lets the tone be found): the dash is
+// cut short with its fade, and the noise ends with it, with nothing after.
+TEST_F(LiveBand, InterruptSilencesTheBandAtOnce)
+{
+    TSinkRecording Recording(FServer);
+    // At 5 WPM the first dash lasts from some 300 ms after the start to past 1 s.
+    TChildProcess Cli(VOSSIK_CLI_PROGRAM, {"--play", "--wpm", "5", "--tone", "600", "--snr", "30", "TT"}, {"VOSSIK_MIDI_OUTPUT=builtin"});
+    std::this_thread::sleep_for(800ms);
+    kill(Cli.Pid(), SIGINT);
+    EXPECT_EQ(Cli.Wait(30s), 128 + SIGINT) << Cli.Errors();
+    std::this_thread::sleep_for(300ms);
+    const std::vector<std::int16_t> Samples = Recording.Stop();
+    const std::vector<double> Edges = FindToneEdges(Samples, SinkRate, 600);
+    ASSERT_EQ(Edges.size(), 2u);
+    EXPECT_GT(PeakDbfs(Samples, SinkRate, 0, Edges.front() - 5), -50) << "noise before the tone";
+    EXPECT_LT(Edges.back() - Edges.front(), 700) << "the dash sounding at the signal is cut short";
+    EXPECT_LT(PeakDbfs(Samples, SinkRate, Edges.back() + 5, 1e12), -70) << "the noise ends with the tone";
 }
 
 } // namespace
