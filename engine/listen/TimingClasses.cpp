@@ -17,10 +17,11 @@ constexpr std::size_t MarkWindow = 32, SpaceWindow = 64;
 const double MinDashRatio = std::log(1.8), MinWordRatio = std::log(1.6);
 // No sender's dash is five dots long.
 const double MaxDashRatio = std::log(5.0);
-// The spread of each class in the logarithm: hand-sent elements vary by a quarter or so, gaps inside
-// letters more; gaps between letters and between words are told apart by a ratio of 7/3 and must be, or
-// every letter gap would leave a reading with a word gap there.
-constexpr double MarkSpread = 0.25, ElementSpread = 0.32, LongGapSpread = 0.25;
+// The spread of each class in the logarithm, as the letter search measures runs (to a step of an eighth of
+// a dot, against the tone itself, not a threshold): hand-sent elements vary by a fifth or so, gaps inside
+// letters a little more. Wider classes would let the cost of a letter run two letters together whenever a
+// gap between them is somewhat short.
+constexpr double MarkSpread = 0.18, ElementSpread = 0.2, LongGapSpread = 0.18;
 const double Log3 = std::log(3.0), Log7Over3 = std::log(7.0 / 3.0), Log2 = std::log(2.0);
 // One in this many of the shortest and of the longest marks is left out when they are split.
 constexpr std::size_t TrimmedShare = 10;
@@ -88,6 +89,7 @@ TTimingClasses::TTimingClasses()
 }
 
 double TTimingClasses::Dot() const { return std::exp(FDot); }
+double TTimingClasses::Dash() const { return std::exp(FDash); }
 double TTimingClasses::Unit() const { return std::exp(0.5 * (FDot + FElement)); }
 double TTimingClasses::WordGap() const { return std::exp(FWord); }
 
@@ -111,6 +113,9 @@ void TTimingClasses::AddMark(double Seconds)
         return;
     }
     LearnMarks();
+    // Which spaces are near a dot depends on the dot: split them again when it moves.
+    if (!FSpaces.empty())
+        LearnSpaces();
 }
 
 void TTimingClasses::AddSpace(double Seconds)
@@ -164,37 +169,44 @@ void TTimingClasses::LearnSpaces()
     if (Split.LowCount > 0 && Split.HighCount > 0 && Split.High - Split.Low >= MinWordRatio) {
         FLetter = Split.Low;
         FWord = Split.High;
-        FHaveLongGaps = FSplitLongGaps = true;
+        FLetterGaps = FWordGaps = true;
         return;
     }
+    // One class only: the one it is nearer to, the other kept at least the standard ratio away, or put at
+    // that ratio while it has not been seen.
     const double Centre = Mean(Long);
-    bool Words;
-    if (FHaveLongGaps)
-        Words = std::abs(Centre - FWord) < std::abs(Centre - FLetter);
-    else
-        Words = Centre - FElement > std::log(5.0);
+    const bool Words = FLetterGaps || FWordGaps ? std::abs(Centre - FWord) < std::abs(Centre - FLetter) : Centre - FElement > std::log(5.0);
     if (Words) {
         FWord = Centre;
-        FLetter = std::min(FLetter, Centre - Log7Over3);
+        FLetter = FLetterGaps ? std::min(FLetter, Centre - Log7Over3) : Centre - Log7Over3;
+        FWordGaps = true;
     } else {
         FLetter = Centre;
-        FWord = std::max(FWord, Centre + Log7Over3);
+        FWord = FWordGaps ? std::max(FWord, Centre + Log7Over3) : Centre + Log7Over3;
+        FLetterGaps = true;
     }
-    FHaveLongGaps = true;
+}
+
+double TTimingClasses::Density(double Value, double Centre, double Spread) const
+{
+    // A log-normal density, as a share of a dot's at its centre: a class spread over longer lengths (a
+    // dash against a dot, a word gap against a gap inside a letter) is that much less likely at each.
+    return Gauss(Value, Centre, Spread) - std::log(Spread / MarkSpread) - (Centre - 0.5 * (FDot + FElement));
 }
 
 double TTimingClasses::MarkScore(double Seconds, bool Dash) const
 {
-    return Gauss(std::log(std::max(Seconds, 1e-4)), Dash ? FDash : FDot, MarkSpread);
+    return Density(std::log(std::max(Seconds, 1e-4)), Dash ? FDash : FDot, MarkSpread);
 }
 
 double TTimingClasses::SpaceScore(double Seconds, TGapClass Class) const
 {
     const double Value = std::log(std::max(Seconds, 1e-4));
     switch (Class) {
-    case TGapClass::gcElement: return Gauss(Value, FElement, ElementSpread);
-    case TGapClass::gcLetter: return Gauss(Value, FLetter, LongGapSpread);
-    case TGapClass::gcWord: return Gauss(Value, FWord, LongGapSpread);
+    case TGapClass::gcElement: return Density(Value, FElement, ElementSpread);
+    case TGapClass::gcLetter: return Density(Value, FLetter, LongGapSpread);
+    // A pause is a word gap of any length.
+    case TGapClass::gcWord: return Density(std::min(Value, FWord), FWord, LongGapSpread);
     }
     return 0.0;
 }

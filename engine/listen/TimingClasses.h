@@ -16,6 +16,8 @@ enum class TGapClass : std::uint8_t { gcElement, gcLetter, gcWord };
 // (1:3 and 1:3:7) only fill in what has not been seen yet. Lengths are in seconds.
 class TTimingClasses {
 public:
+    static constexpr std::size_t WarmMarks = 8;
+
     TTimingClasses();
 
     // Lets go of the runs heard, keeping what was learned from them, to learn again from other runs.
@@ -25,30 +27,33 @@ public:
 
     // Whether dots and dashes have both been seen, so the dot is known and not guessed.
     bool Settled() const { return FSettled; }
-    // Whether enough has been heard to read letters by: both kinds of marks, a score of them, and both
-    // gaps between letters and between words.
-    bool Warm() const { return FSettled && FMarks.size() >= 20 && FSplitLongGaps; }
+    // Whether enough has been heard for a first estimate to read letters by: both kinds of marks, a few
+    // of them, and a gap longer than those inside letters.
+    bool Warm() const { return FSettled && FMarks.size() >= WarmMarks && (FLetterGaps || FWordGaps); }
     bool AnyMarks() const { return FHeardMark; }
-    bool AnyLongGaps() const { return FHaveLongGaps; }
     // The estimates, in seconds; before the first mark, those of 20 WPM.
     double Dot() const;
+    double Dash() const;
     // The unit of the timing: between the learned dot and the gap inside letters. A threshold that cuts
     // marks short lengthens gaps by as much, so this is the true dot where either alone is not.
     double Unit() const;
     double WordGap() const;
 
-    // Log-likelihood of a mark of this length being a dash (or a dot), and of a space being of a class.
+    // Log-likelihood of a mark of this length being a dash (or a dot), and of a space being of a class,
+    // up to a constant: 0 for a dot of the learned length.
     double MarkScore(double Seconds, bool Dash) const;
     double SpaceScore(double Seconds, TGapClass Class) const;
 
 private:
     void LearnMarks();
     void LearnSpaces();
+    double Density(double Value, double Centre, double Spread) const;
 
     std::deque<double> FMarks, FSpaces; // logarithms of the latest lengths
     // Logarithms of the class centres.
     double FDot, FDash, FElement, FLetter, FWord;
-    bool FHaveLongGaps = false, FSplitLongGaps = false, FSettled = false, FHeardMark = false;
+    // Whether gaps between letters and between words have been seen.
+    bool FLetterGaps = false, FWordGaps = false, FSettled = false, FHeardMark = false;
 };
 
 } // namespace vossik

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <random>
 
@@ -123,36 +124,40 @@ TEST(TimingClasses, LearnFarnsworthSpacingFromTheRuns)
 
 TEST(LetterSearch, PrintsProsignsInBracketsAndUnknownCodesAsQuestionMarks)
 {
-    TTimingClasses Timing;
-    const auto Send = [&](TLetterSearch& Search, std::string_view Codes) {
-        double At = 0.0;
+    // Codes keyed on a clean baseband at 1000 samples a second, a dot of 60 ('_' is a gap inside a letter,
+    // ' ' one between letters, '/' one between words), read by the search over the tone's evidence.
+    const auto Read = [](std::string_view Codes, TMorseAlphabet Alphabet) {
+        TTimingClasses Timing;
+        std::vector<std::complex<float>> Baseband(500);
         for (const char C : Codes) {
-            const double Seconds = C == '.' ? 0.06 : C == '-' ? 0.18 : C == ' ' ? 0.18 : C == '/' ? 0.42 : 0.06;
-            if (C == '.' || C == '-') {
-                Timing.AddMark(Seconds);
-                Search.Mark(Seconds, At, Timing);
-            } else {
-                Timing.AddSpace(Seconds);
-                Search.Space(Seconds, Timing);
-            }
-            At += Seconds;
+            const int Units = C == '-' || C == ' ' ? 3 : C == '/' ? 7 : 1;
+            Baseband.insert(Baseband.end(), std::size_t(60 * Units), C == '.' || C == '-' ? 1.0f : 0.0f);
+            if (C == '.' || C == '-')
+                Timing.AddMark(0.06 * Units);
+            else
+                Timing.AddSpace(0.06 * Units);
         }
-        Search.Pause();
+        Baseband.resize(Baseband.size() + 1000);
+        TToneEvidence Evidence(1000.0, 4000);
+        Evidence.SetNoise(0.01);
+        Evidence.SetBlock(60);
+        TLetterSearch Search(Alphabet, 0.0);
+        for (const std::complex<float> Sample : Baseband) {
+            Evidence.Add(Sample);
+            if (Evidence.Size() % 8 == 0)
+                Search.Step(Evidence.Size(), Evidence, Timing, 1.0, false);
+        }
+        Search.Finish(Evidence.Size(), Evidence, Timing);
+        return std::pair(Search.TakeText(), Search.TakeUnknown());
     };
-    // Teach the timing first ('_' is a gap inside a letter).
-    TLetterSearch Warmup(TMorseAlphabet::maLatin);
-    Send(Warmup, "-_._-_. -_-_._- ._._._. /-_-_._- ._._._._. ._-_._ -_._- -_-_.");
-    TLetterSearch Search(TMorseAlphabet::maLatin);
-    Send(Search, "._._._-_._-/._._-_-_._-/-_._-");
-    EXPECT_EQ(Search.TakeText(), u"<SK> ? K");
-    const std::vector<THeardUnknown> Unknown = Search.TakeUnknown();
+    const auto [Text, Unknown] = Read("._._._-_._-/._._-_-_._-/-_._-", TMorseAlphabet::maLatin);
+    EXPECT_EQ(Text, u"<SK> ? K");
     ASSERT_EQ(Unknown.size(), 1u);
     EXPECT_EQ(Unknown[0].Code, "..--.-");
+    EXPECT_NEAR(Unknown[0].Seconds, 0.5 + 0.06 * 22, 0.01);
     EXPECT_EQ(HeardUnknownMessage({12.34, "..--.-"}), "Unknown Morse code \"..--.-\" at 12.3 s.");
     // The Russian alphabet gives the text decoder's Russian letters.
-    TLetterSearch Russian(TMorseAlphabet::maRussian);
-    Send(Russian, "._-_-/-_-_-/-_._.");
-    EXPECT_EQ(Russian.TakeText(), u"В О Д");
+    EXPECT_EQ(Read("._-_-/-_-_-/-_._.", TMorseAlphabet::maRussian).first, u"В О Д");
 }
 
 TEST(MorseListener, ReadsCleanAudioAtThreeSpeeds)

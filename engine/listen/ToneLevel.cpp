@@ -1,0 +1,67 @@
+// The tone level: the filter's output power inside marks, averaged, and the running maximum of its output.
+#include "ToneLevel.h"
+
+#include "MatchedFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vossik {
+
+namespace {
+
+// How quickly the steady level follows, in seconds of the outputs it averages (those well inside marks, a
+// quarter of the time or so).
+constexpr double FollowSeconds = 0.06;
+// The peak is taken over this long. The letter search reads 0.2 s behind, so the window reaches a tenth of
+// a second past the mark being read and two tenths before it: enough to hold a mark of its own most of the
+// time, short enough to follow a fade of 12 dB in less than a second.
+constexpr double PeakSeconds = 0.3;
+// The signal is fading where the peak is below this share of the steady level.
+constexpr double FadingShare = 0.6;
+
+} // namespace
+
+TToneLevel::TToneLevel(double Rate)
+    : FFollow(1.0 - std::exp(-1.0 / (FollowSeconds * Rate))),
+      FWindow(std::max<std::size_t>(1, static_cast<std::size_t>(PeakSeconds * Rate))), FPower(TMatchedFilter::MaxLength)
+{
+}
+
+void TToneLevel::Next(float Envelope, bool Down, std::size_t Length)
+{
+    ++FCount;
+    while (!FPeaks.empty() && FPeaks.back().second <= Envelope)
+        FPeaks.pop_back();
+    FPeaks.emplace_back(FCount, Envelope);
+    if (FPeaks.front().first + FWindow <= FCount)
+        FPeaks.pop_front();
+
+    FNewest = (FNewest + 1) % FPower.size();
+    FPower[FNewest] = Envelope * Envelope;
+    FHeld = Down == FDown ? FHeld + 1 : 1;
+    FDown = Down;
+    FLength = Length;
+    if (!Down || FHeld < Length + Length / 2)
+        return;
+    // A plain mean over the first outputs, then an exponential one.
+    ++FMarks;
+    FMarkPower += std::max(FFollow, 1.0 / double(FMarks)) * (FPower[(FNewest + FPower.size() - Length) % FPower.size()] - FMarkPower);
+}
+
+double TToneLevel::Steady(double NoiseVariance) const
+{
+    return std::sqrt(std::max(FMarkPower - NoiseVariance / double(FLength), 0.0));
+}
+
+double TToneLevel::Amplitude(double NoiseVariance) const
+{
+    return std::min(Steady(NoiseVariance), FPeaks.empty() ? 0.0 : double(FPeaks.front().second));
+}
+
+bool TToneLevel::Fading(double NoiseVariance) const
+{
+    return Amplitude(NoiseVariance) < FadingShare * Steady(NoiseVariance);
+}
+
+} // namespace vossik
