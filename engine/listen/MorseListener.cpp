@@ -194,7 +194,7 @@ void TMorseListener::StartReading()
     FDecision->KeyUp();
     FFilter = TMatchedFilter(FFilter.Length());
     FitFilter();
-    FDown = FHolding = false;
+    FDown = FHolding = FAnyMark = false;
     FRunLength = 0;
     FHeard = Start;
     const double Capacity = (TLetterSearch::MaxMarkSeconds + 2.0 * LagSeconds) * FBasebandRate;

@@ -17,8 +17,9 @@ constexpr double FollowSeconds = 0.06;
 // a second past the mark being read and two tenths before it: enough to hold a mark of its own most of the
 // time, short enough to follow a fade of 12 dB in less than a second.
 constexpr double PeakSeconds = 0.3;
-// The signal is fading where the peak is below this share of the steady level.
-constexpr double FadingShare = 0.6;
+// The signal is fading where the peak is below this share of the steady level. A window between words
+// holds no mark at all, and its peak is the noise's: the amplitude stays within 12 dB of the steady level.
+constexpr double FadingShare = 0.6, DeepestFade = 0.25;
 
 } // namespace
 
@@ -56,7 +57,8 @@ double TToneLevel::Steady(double NoiseVariance) const
 
 double TToneLevel::Amplitude(double NoiseVariance) const
 {
-    return std::min(Steady(NoiseVariance), FPeaks.empty() ? 0.0 : double(FPeaks.front().second));
+    const double Level = Steady(NoiseVariance);
+    return std::min(Level, std::max(FPeaks.empty() ? 0.0 : double(FPeaks.front().second), DeepestFade * Level));
 }
 
 bool TToneLevel::Fading(double NoiseVariance) const
