@@ -27,6 +27,9 @@ constexpr double ShortestFirstFilter = 0.01, LongestFirstFilter = 0.04, FixedPit
 // open: the tone finder's bins are some 11 Hz wide (its window takes noise from 1.5 of them), so the
 // tone's power over the median bin is the SNR in 11 Hz while the key is down about half the time.
 constexpr double FirstFilterSnr = 8.0, FinderBinHz = 11.0, KeyDownShare = 0.45, HannBins = 1.5;
+// The first estimate of the timing is made from this many marks for a clear tone, up to so many for one at
+// the edge of hearing, whose first runs are cut and joined by the noise: at 20 WPM two letters, or eight.
+constexpr double FewestFirstMarks = 8.0, MostFirstMarks = 24.0;
 // The filter follows the speed when the learned dot moves by more than this share.
 constexpr double RetuneShare = 0.15;
 // Runs shorter than this share of a dot, than a quarter of the dot at 60 WPM, or than half the matched
@@ -54,7 +57,7 @@ constexpr std::size_t Chunk = 8192;
 } // namespace
 
 TMorseListener::TMorseListener(double SampleRate, const TListenSettings& Settings)
-    : FSampleRate(SampleRate), FAlphabet(Settings.Alphabet),
+    : FSampleRate(SampleRate), FAlphabet(Settings.Alphabet), FLive(Settings.Live),
       FFinder(SampleRate >= 1000.0 && SampleRate <= 1000000.0 ? SampleRate : 8000.0), FFilter(1)
 {
     if (!(SampleRate >= 1000.0 && SampleRate <= 1000000.0))
@@ -72,6 +75,9 @@ void TMorseListener::Tune(double PitchHz, double FilterSeconds)
     FMixer.emplace(FSampleRate, PitchHz);
     FBasebandRate = FMixer->OutputRate();
     FFirstFilter = FilterSeconds;
+    // The weaker the tone, the longer the first window, and the more marks the first estimate needs.
+    const double Weakness = FLive ? std::clamp((FilterSeconds - ShortestFirstFilter) / (LongestFirstFilter - ShortestFirstFilter), 0.0, 1.0) : 1.0;
+    FFirstMarks = static_cast<std::size_t>(std::lround(FewestFirstMarks + Weakness * (MostFirstMarks - FewestFirstMarks)));
     FFilter.SetLength(static_cast<std::size_t>(std::lround(FilterSeconds * FBasebandRate)));
     FDecision.emplace(FBasebandRate);
     FLevel.emplace(FBasebandRate);
@@ -158,15 +164,24 @@ void TMorseListener::EndRun(bool Mark, double Seconds)
 
 void TMorseListener::Accept(bool Mark, double Seconds)
 {
+    // Once the letters are read, the timing is learned from the runs the letter search settles on.
+    if (FEvidence)
+        return;
+    Learn(Mark, Seconds);
+    FReadAgain = FReadAgain || FTiming.Warm(FFirstMarks);
+}
+
+void TMorseListener::Learn(bool Mark, double Seconds)
+{
     if (Mark) {
         FTiming.AddMark(Seconds);
         FAnyMark = true;
-        FitFilter();
+        if (FEvidence)
+            FitFilter();
     } else if (FAnyMark && Seconds < LearnedPauseWordGaps * FTiming.WordGap()) {
         // The silence before the first mark is nothing, and a pause says nothing about the gaps.
         FTiming.AddSpace(Seconds);
     }
-    FReadAgain = FReadAgain || (!FEvidence && FTiming.Warm());
 }
 
 void TMorseListener::FitFilter()
@@ -209,6 +224,8 @@ void TMorseListener::Read(std::int64_t Until)
 {
     while (FNextStep <= Until) {
         FSearch->Step(FNextStep, *FEvidence, FTiming, FLevel->Amplitude(FNoise->Variance()), FLevel->Fading(FNoise->Variance()));
+        for (const TLetterSearch::TRun& Run : FSearch->SettledRuns())
+            Learn(Run.Mark, Run.Seconds);
         FNextStep += std::max<std::int64_t>(1, std::llround(FTiming.Unit() * FBasebandRate / StepsPerUnit));
     }
 }

@@ -21,6 +21,10 @@ struct TListenSettings {
     // The tone to read, in Hz; 0 finds it (200 to 1500 Hz).
     double PitchHz = 0.0;
     TMorseAlphabet Alphabet = TMorseAlphabet::maLatin;
+    // The input is heard as it is played, so letters should follow it closely: reading starts after the
+    // first few marks of a clear tone, where a file waits for a score of them (which weak signals need for
+    // a first estimate of the timing that holds).
+    bool Live = false;
 };
 
 // The text heard and the codes in it that no sign has.
@@ -63,12 +67,14 @@ private:
     void Hear(std::complex<float> Sample);
     void EndRun(bool Mark, double Seconds);
     void Accept(bool Mark, double Seconds);
+    void Learn(bool Mark, double Seconds);
     void FitFilter();
     void StartReading();
     void Read(std::int64_t Until);
 
     const double FSampleRate;
     const TMorseAlphabet FAlphabet;
+    const bool FLive;
     TToneFinder FFinder;
     std::vector<float> FWaiting; // audio kept until the tone is found
     std::optional<TToneMixer> FMixer;
@@ -79,6 +85,7 @@ private:
     std::optional<TNoiseFloor> FNoise;
     TTimingClasses FTiming;
     double FPitch = 0.0, FBasebandRate = 1.0, FFirstFilter = 0.0;
+    std::size_t FFirstMarks = 0;
     // The run in progress and the baseband samples decoded, and the input samples dropped before decoding.
     bool FDown = false;
     std::int64_t FRunLength = 0, FHeard = 0;

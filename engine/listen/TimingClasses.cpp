@@ -1,4 +1,4 @@
-// The timing classes: two-means splits in the logarithm of the length, over a window of the latest runs.
+// The timing classes: the pairs of classes that hold the most runs, in the logarithm of the length, over a window of the latest runs.
 #include "TimingClasses.h"
 
 #include <algorithm>
@@ -12,51 +12,51 @@ namespace {
 
 // Enough marks to hold several letters, few enough that a speed drifting over a minute is followed.
 constexpr std::size_t MarkWindow = 32, SpaceWindow = 64;
-// A split is real when its centres are at least this far apart (ratios): a dash is about three dots
-// (hand-sent, two and more); a word gap about 7/3 of a letter gap.
-const double MinDashRatio = std::log(1.8), MinWordRatio = std::log(1.6);
-// No sender's dash is five dots long.
-const double MaxDashRatio = std::log(5.0);
+// The long class of a pair lies this far above the short one (ratios): a dash about three dots (hand-sent,
+// two and more, but no sender's is five), a word gap about 7/3 of a letter gap.
+const double MinDashRatio = std::log(1.8), MaxDashRatio = std::log(5.0), MinWordRatio = std::log(1.6),
+             MaxWordRatio = std::log(4.0);
 // The spread of each class in the logarithm, as the letter search measures runs (to a step of an eighth of
 // a dot, against the tone itself, not a threshold): hand-sent elements vary by a fifth or so, gaps inside
 // letters a little more. Wider classes would let the cost of a letter run two letters together whenever a
 // gap between them is somewhat short.
 constexpr double MarkSpread = 0.18, ElementSpread = 0.2, LongGapSpread = 0.18;
 const double Log3 = std::log(3.0), Log7Over3 = std::log(7.0 / 3.0), Log2 = std::log(2.0);
-// One in this many of the shortest and of the longest marks is left out when they are split.
-constexpr std::size_t TrimmedShare = 10;
+// A run belongs to a class within this ratio of its mean: hand-sent lengths vary by some 12 % (gaps 18 %),
+// and noise moves the ends of runs by as much again.
+const double ClassTolerance = std::log(1.35);
 // Before anything is heard: 20 WPM, a dot of 60 ms.
 const double DefaultDot = std::log(0.06);
 
-struct TSplit {
-    double Low, High;
-    std::size_t LowCount, HighCount;
+double Mean(const std::vector<double>& Values);
+
+// Two classes of lengths (logarithms): a short one and, where there is one, a long one between MinRatio
+// and MaxRatio times as long, chosen to hold the most values within ClassTolerance of their means; among
+// equals the longer. Values that fit neither (noise taken for a run, runs cut in two or run together) then
+// stay out, where a mean over them all would move far off.
+struct TClasses {
+    std::vector<double> Short, Long;
 };
 
-// Two means of Values (not empty), started at the smallest and largest.
-TSplit TwoMeans(const std::vector<double>& Values)
+TClasses FindClasses(std::vector<double> Values, double MinRatio, double MaxRatio)
 {
-    const auto [Min, Max] = std::minmax_element(Values.begin(), Values.end());
-    TSplit Split{*Min, *Max, 0, 0};
-    for (int Round = 0; Round < 8; ++Round) {
-        const double Middle = 0.5 * (Split.Low + Split.High);
-        double LowSum = 0.0, HighSum = 0.0;
-        Split.LowCount = Split.HighCount = 0;
-        for (const double Value : Values) {
-            if (Value < Middle) {
-                LowSum += Value;
-                ++Split.LowCount;
-            } else {
-                HighSum += Value;
-                ++Split.HighCount;
-            }
-        }
-        if (Split.LowCount == 0 || Split.HighCount == 0)
-            break;
-        Split.Low = LowSum / double(Split.LowCount);
-        Split.High = HighSum / double(Split.HighCount);
+    std::sort(Values.begin(), Values.end());
+    const auto Near = [&](double Centre) {
+        return std::vector<double>(std::lower_bound(Values.begin(), Values.end(), Centre - ClassTolerance),
+                                   std::upper_bound(Values.begin(), Values.end(), Centre + ClassTolerance));
+    };
+    TClasses Best;
+    for (const double Candidate : Values) {
+        TClasses Classes{Near(Candidate), {}};
+        const double Centre = Mean(Classes.Short);
+        const auto From = std::lower_bound(Values.begin(), Values.end(), Centre + MinRatio);
+        const auto To = std::upper_bound(Values.begin(), Values.end(), Centre + MaxRatio);
+        if (From != To)
+            Classes.Long = Near(Mean(std::vector<double>(From, To)));
+        if (Classes.Short.size() + Classes.Long.size() >= Best.Short.size() + Best.Long.size())
+            Best = std::move(Classes);
     }
-    return Split;
+    return Best;
 }
 
 double Mean(const std::vector<double>& Values)
@@ -126,32 +126,20 @@ void TTimingClasses::AddSpace(double Seconds)
 
 void TTimingClasses::LearnMarks()
 {
-    // The shortest and longest tenth are left out of the split: a burst of noise taken for a mark, or two
-    // marks run together in a fade, would otherwise be a class of their own and move the dot far off.
-    std::vector<double> Marks(FMarks.begin(), FMarks.end());
-    std::sort(Marks.begin(), Marks.end());
-    const std::size_t Trim = Marks.size() / TrimmedShare;
-    Marks = std::vector<double>(Marks.begin() + static_cast<std::ptrdiff_t>(Trim), Marks.end() - static_cast<std::ptrdiff_t>(Trim));
-    TSplit Split = TwoMeans(Marks);
-    // Classes further apart than a dash from a dot are bursts of noise against elements: the short ones go,
-    // and what is left is split again.
-    while (Split.LowCount > 0 && Split.HighCount > 1 && Split.High - Split.Low > MaxDashRatio) {
-        Marks.erase(Marks.begin(), Marks.begin() + static_cast<std::ptrdiff_t>(Split.LowCount));
-        Split = TwoMeans(Marks);
-    }
-    if (Split.LowCount > 0 && Split.HighCount > 0 && Split.High - Split.Low >= MinDashRatio) {
-        FDot = Split.Low;
-        FDash = Split.High;
+    const TClasses Classes = FindClasses(std::vector<double>(FMarks.begin(), FMarks.end()), MinDashRatio, MaxDashRatio);
+    if (!Classes.Long.empty()) {
+        FDot = Mean(Classes.Short);
+        FDash = Mean(Classes.Long);
         FSettled = true;
         return;
     }
     // One class only (a run of E, I, S, H or of T, M, O): it is whichever it is nearer to, keeping the
     // ratio learned so far; the gaps inside letters, which are as long as dots, settle the first guess.
-    const double Centre = Mean(Marks), Ratio = FDash - FDot;
-    bool Dashes = std::abs(Centre - FDash) < std::abs(Centre - FDot);
+    const double Centre = Mean(Classes.Short), Ratio = FDash - FDot;
+    bool AreDashes = std::abs(Centre - FDash) < std::abs(Centre - FDot);
     if (!FSettled && FMarks.size() <= 3 && !FSpaces.empty())
-        Dashes = Centre - *std::min_element(FSpaces.begin(), FSpaces.end()) > Log2;
-    FDot = Dashes ? Centre - Ratio : Centre;
+        AreDashes = Centre - *std::min_element(FSpaces.begin(), FSpaces.end()) > Log2;
+    FDot = AreDashes ? Centre - Ratio : Centre;
     FDash = FDot + Ratio;
 }
 
@@ -165,24 +153,23 @@ void TTimingClasses::LearnSpaces()
     FElement = Short.empty() ? FDot : Mean(Short);
     if (Long.empty())
         return;
-    const TSplit Split = TwoMeans(Long);
-    if (Split.LowCount > 0 && Split.HighCount > 0 && Split.High - Split.Low >= MinWordRatio) {
-        FLetter = Split.Low;
-        FWord = Split.High;
+    const TClasses Classes = FindClasses(Long, MinWordRatio, MaxWordRatio);
+    if (!Classes.Long.empty()) {
+        FLetter = Mean(Classes.Short);
+        FWord = Mean(Classes.Long);
         FLetterGaps = FWordGaps = true;
         return;
     }
-    // One class only: the one it is nearer to, the other kept at least the standard ratio away, or put at
-    // that ratio while it has not been seen.
-    const double Centre = Mean(Long);
-    const bool Words = FLetterGaps || FWordGaps ? std::abs(Centre - FWord) < std::abs(Centre - FLetter) : Centre - FElement > std::log(5.0);
-    if (Words) {
+    // One class only: word gaps when longer than five gaps inside letters, else letter gaps; the other
+    // class at the ratio of 7 to 3, which Farnsworth spacing keeps too.
+    const double Centre = Mean(Classes.Short);
+    if (Centre - FElement > std::log(5.0)) {
         FWord = Centre;
-        FLetter = FLetterGaps ? std::min(FLetter, Centre - Log7Over3) : Centre - Log7Over3;
+        FLetter = Centre - Log7Over3;
         FWordGaps = true;
     } else {
         FLetter = Centre;
-        FWord = FWordGaps ? std::max(FWord, Centre + Log7Over3) : Centre + Log7Over3;
+        FWord = Centre + Log7Over3;
         FLetterGaps = true;
     }
 }

@@ -8,16 +8,16 @@ namespace vossik {
 
 enum class TGapClass : std::uint8_t { gcElement, gcLetter, gcWord };
 
-// Keeps the latest marks and spaces and splits them into classes by their logarithms (a ratio of lengths is
-// what stays put when a hand-sent speed drifts): marks into dots and dashes by two means, spaces into the
-// gaps inside letters (those near a dot) and the long ones, which two means split into letter and word gaps.
-// Nothing is assumed about the ratios where the signal shows them, so Farnsworth spacing (long gaps between
-// letters sent fast) and uneven hand-sent dashes are learned like standard timing; the standard ratios
-// (1:3 and 1:3:7) only fill in what has not been seen yet. Lengths are in seconds.
+// Keeps the latest marks and spaces and sorts them into classes by their logarithms (a ratio of lengths is
+// what stays put when a hand-sent speed drifts): marks into dots and dashes, spaces into the gaps inside
+// letters (those near a dot) and the long ones, split into letter and word gaps. A pair of classes is the one
+// that holds the most runs, so runs that fit no class (noise taken for a mark, marks cut in two or run
+// together) do not move it. Nothing is assumed about the ratios where the signal shows them, so Farnsworth
+// spacing (long gaps between letters sent fast) and uneven hand-sent dashes are learned like standard
+// timing; the standard ratios (1:3 and 1:3:7) only fill in what has not been seen yet. Lengths are in
+// seconds.
 class TTimingClasses {
 public:
-    static constexpr std::size_t WarmMarks = 8;
-
     TTimingClasses();
 
     // Lets go of the runs heard, keeping what was learned from them, to learn again from other runs.
@@ -27,9 +27,9 @@ public:
 
     // Whether dots and dashes have both been seen, so the dot is known and not guessed.
     bool Settled() const { return FSettled; }
-    // Whether enough has been heard for a first estimate to read letters by: both kinds of marks, a few
-    // of them, and a gap longer than those inside letters.
-    bool Warm() const { return FSettled && FMarks.size() >= WarmMarks && (FLetterGaps || FWordGaps); }
+    // Whether enough has been heard for a first estimate to read letters by: both kinds of marks, at least
+    // Marks of them, and a gap longer than those inside letters.
+    bool Warm(std::size_t Marks) const { return FSettled && FMarks.size() >= Marks && (FLetterGaps || FWordGaps); }
     bool AnyMarks() const { return FHeardMark; }
     // The estimates, in seconds; before the first mark, those of 20 WPM.
     double Dot() const;

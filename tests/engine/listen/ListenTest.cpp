@@ -114,7 +114,7 @@ TEST(TimingClasses, LearnFarnsworthSpacingFromTheRuns)
         }
         Timing.AddSpace(Letter % 5 == 4 ? 1.295 : 0.555);
     }
-    EXPECT_TRUE(Timing.Warm());
+    EXPECT_TRUE(Timing.Warm(24));
     EXPECT_NEAR(Timing.Dot(), 0.048, 0.002);
     EXPECT_GT(Timing.MarkScore(0.15, true), Timing.MarkScore(0.15, false));
     EXPECT_GT(Timing.SpaceScore(0.5, TGapClass::gcLetter), Timing.SpaceScore(0.5, TGapClass::gcWord));
