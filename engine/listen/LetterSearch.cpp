@@ -15,11 +15,11 @@ namespace {
 constexpr std::size_t BeamWidth = 48;
 // Readings this far below the best are dropped.
 constexpr double ScoreMargin = 16.0;
-// Every letter costs this much (about one among the forty signs, a little less, as a gap somewhat short
-// for one between letters should not run two letters together), and every run: where a run ends is one more
-// thing a reading chooses, so readings with more runs than the audio shows must be that much better. A
-// burst of noise must look clearly like a dot to be read as one.
-constexpr double LetterCost = 3.0, RunCost = 1.5;
+// Every letter costs this much, and every run: where a run ends is one more thing a reading chooses, so
+// readings with more runs than the audio shows must be that much better, and a burst of noise must look
+// clearly like a dot to be read as one. The letter's cost is less than one among forty signs would make
+// it: more would run two hand-sent letters together whenever the gap between them is somewhat short.
+constexpr double LetterCost = 2.0, RunCost = 1.5;
 // The cost of a code no sign has, besides its letter's: far less than splitting it into two letters at a
 // clean gap inside a letter (whose length fits a letter gap some 20 nats worse), so a code sent as one sign
 // stays one ("?" if need be); enough that two letters are not run together into one for a burst of noise

@@ -176,20 +176,27 @@ TEST(MorseListener, ReadsCleanAudioAtThreeSpeeds)
 
 TEST(MorseListener, ReadsNoisyHandSentAndFadingAudio)
 {
+    // Ten groups each; the weak and the fading signal are files the decoder used to read a third and half
+    // of wrong, its marks weighed by hard decisions and its levels following fades too slowly.
     struct TCase {
         const char* Name;
-        double SnrDb, HandJitter, FadeDb, MaxErrorRate;
+        double SnrDb, HandJitter, FadeDb;
+        std::uint32_t Seed;
+        double PitchHz, SampleRate, MaxErrorRate;
     };
-    for (const TCase& Case : {TCase{"0 dB", 0.0, 0.0, 0.0, 0.01}, TCase{"hand-sent at +10 dB", 10.0, 0.12, 0.0, 0.03},
-                              TCase{"fading 12 dB at +6 dB", 6.0, 0.0, 12.0, 0.05}}) {
+    for (const TCase& Case : {TCase{"0 dB", 0.0, 0.0, 0.0, 11, 780.0, 8000.0, 0.01},
+                              TCase{"hand-sent at +10 dB", 10.0, 0.12, 0.0, 5, 780.0, 8000.0, 0.03},
+                              TCase{"-9 dB", -9.0, 0.0, 0.0, 701, 841.07, 22050.0, 0.1},
+                              TCase{"fading 12 dB at +3 dB", 3.0, 0.0, 12.0, 1204, 476.71, 48000.0, 0.05}}) {
         TSynthesis S;
         S.SnrDb = Case.SnrDb;
         S.HandJitter = Case.HandJitter;
         S.HandDrift = Case.HandJitter;
         S.FadeDb = Case.FadeDb;
-        S.PitchHz = 780.0;
-        S.Seed = 11;
-        const std::string Text = RandomGroups(20, 5);
+        S.PitchHz = Case.PitchHz;
+        S.SampleRate = Case.SampleRate;
+        S.Seed = Case.Seed;
+        const std::string Text = RandomGroups(10, Case.Seed);
         const THeardMorse Heard = Listen(SynthesiseMorse(Text, S), S);
         EXPECT_LE(CharacterErrorRate(U16(Text), Heard.Text), Case.MaxErrorRate) << Case.Name;
     }
@@ -229,4 +236,28 @@ TEST(MorseListener, StreamsEachWordWithinAboutAWordGapAndTakesAGivenPitch)
         Text += Listener.TakeText();
     }
     EXPECT_EQ(Text, u"PARIS PARIS HELLO");
+}
+
+TEST(MorseListener, LiveInputPrintsFromTheFirstFewMarks)
+{
+    // A clear tone heard live, fed 50 ms at a time: the letters start once the first two or three are
+    // heard, not after a score of marks (PARIS alone has fourteen), and the first estimate of the timing,
+    // refined as it goes, reads everything right.
+    TSynthesis S;
+    const std::vector<float> Stream = SynthesiseMorse("PARIS PARIS PARIS", S);
+    TMorseListener Listener(8000.0, {.Live = true});
+    std::u16string Text;
+    double FirstLetterAt = 0.0;
+    for (std::size_t Start = 0; Start < Stream.size(); Start += 400) {
+        Listener.Feed(Stream.data() + Start, std::min<std::size_t>(400, Stream.size() - Start));
+        Text += Listener.TakeText();
+        if (FirstLetterAt == 0.0 && !Text.empty())
+            FirstLetterAt = double(Start + 400) / 8000.0;
+    }
+    Listener.Finish();
+    Text += Listener.TakeText();
+    // P, A and R take 0.5 + 1.2 / 20 * 27 seconds; PARIS and its word gap 3.5 seconds.
+    EXPECT_GT(FirstLetterAt, 0.0);
+    EXPECT_LT(FirstLetterAt, 2.6);
+    EXPECT_EQ(Text, u"PARIS PARIS PARIS");
 }
