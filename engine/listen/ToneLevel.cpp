@@ -17,9 +17,14 @@ constexpr double FollowSeconds = 0.06;
 // a second past the mark being read and two tenths before it: enough to hold a mark of its own most of the
 // time, short enough to follow a fade of 12 dB in less than a second.
 constexpr double PeakSeconds = 0.3;
-// The signal is fading where the peak is below this share of the steady level. A window between words
-// holds no mark at all, and its peak is the noise's: the amplitude stays within 12 dB of the steady level.
+// The signal is fading where the peak is below this share of the steady level; the amplitude stays within
+// 12 dB of it.
 constexpr double FadingShare = 0.6, DeepestFade = 0.25;
+// A peak is a mark's when it stands this far above the noise's deviation over the filter's window: noise
+// alone reaches that in a few tenths of a second less than once in a million times, which keeps the gaps
+// between words from lowering the level to a burst of noise; a mark in a fade 12 dB deep at +3 dB stands
+// some 6 deviations high.
+constexpr double PeakOverNoise = 4.0;
 
 } // namespace
 
@@ -57,8 +62,11 @@ double TToneLevel::Steady(double NoiseVariance) const
 
 double TToneLevel::Amplitude(double NoiseVariance) const
 {
-    const double Level = Steady(NoiseVariance);
-    return std::min(Level, std::max(FPeaks.empty() ? 0.0 : double(FPeaks.front().second), DeepestFade * Level));
+    // A window between words holds no mark, and its peak is the noise's: then the steady level holds.
+    const double Level = Steady(NoiseVariance), Peak = FPeaks.empty() ? 0.0 : FPeaks.front().second;
+    if (Peak * Peak < PeakOverNoise * PeakOverNoise * NoiseVariance / double(FLength))
+        return Level;
+    return std::min(Level, std::max(Peak, DeepestFade * Level));
 }
 
 bool TToneLevel::Fading(double NoiseVariance) const

@@ -15,8 +15,9 @@ namespace vossik {
 // windows: those outputs (of dashes, mostly) are averaged, so the edges of marks do not count as tone.
 // That level is steady, but in a fade the key decision misses the weak marks and it stays high. The other
 // measure is the highest output over the last few tenths of a second, which comes down with a fade at once
-// but stands a little above the tone in noise. The amplitude is the lower of the two, but no lower than a
-// deep fade below the steady level; the signal is fading where the peak is well below the steady level.
+// but stands a little above the tone in noise; it counts only where it stands clear of the noise, as a
+// mark's. The amplitude is the lower of the two, but no lower than a deep fade below the steady level; the
+// signal is fading where the peak is well below the steady level.
 class TToneLevel {
 public:
     // Rate: baseband samples per second.
