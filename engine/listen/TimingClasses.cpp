@@ -28,33 +28,36 @@ const double ClassTolerance = std::log(1.35);
 // Before anything is heard: 20 WPM, a dot of 60 ms.
 const double DefaultDot = std::log(0.06);
 
-double Mean(const std::vector<double>& Values);
-
-// Two classes of lengths (logarithms): a short one and, where there is one, a long one between MinRatio
-// and MaxRatio times as long, chosen to hold the most values within ClassTolerance of their means; among
-// equals the longer. Values that fit neither (noise taken for a run, runs cut in two or run together) then
-// stay out, where a mean over them all would move far off.
-struct TClasses {
-    std::vector<double> Short, Long;
+// A class of lengths (logarithms): their mean and how many there are.
+struct TClass {
+    double Mean = 0.0;
+    std::size_t Count = 0;
 };
 
-TClasses FindClasses(std::vector<double> Values, double MinRatio, double MaxRatio)
+// Two classes of lengths: a short one and, where there is one (Long.Count > 0), a long one between MinRatio
+// and MaxRatio times as long, chosen to hold the most values within ClassTolerance of their means; among
+// equals the longer. Values that fit neither (noise taken for a run, runs cut in two or run together) then
+// stay out, where a mean over them all would move far off. Values is not empty.
+std::pair<TClass, TClass> FindClasses(std::vector<double> Values, double MinRatio, double MaxRatio)
 {
     std::sort(Values.begin(), Values.end());
-    const auto Near = [&](double Centre) {
-        return std::vector<double>(std::lower_bound(Values.begin(), Values.end(), Centre - ClassTolerance),
-                                   std::upper_bound(Values.begin(), Values.end(), Centre + ClassTolerance));
+    const auto Over = [&](double From, double To) {
+        TClass Class;
+        for (auto Value = std::lower_bound(Values.begin(), Values.end(), From); Value != Values.end() && *Value <= To; ++Value) {
+            Class.Mean += *Value;
+            ++Class.Count;
+        }
+        if (Class.Count > 0)
+            Class.Mean /= double(Class.Count);
+        return Class;
     };
-    TClasses Best;
+    const auto Near = [&](double Centre) { return Over(Centre - ClassTolerance, Centre + ClassTolerance); };
+    std::pair<TClass, TClass> Best;
     for (const double Candidate : Values) {
-        TClasses Classes{Near(Candidate), {}};
-        const double Centre = Mean(Classes.Short);
-        const auto From = std::lower_bound(Values.begin(), Values.end(), Centre + MinRatio);
-        const auto To = std::upper_bound(Values.begin(), Values.end(), Centre + MaxRatio);
-        if (From != To)
-            Classes.Long = Near(Mean(std::vector<double>(From, To)));
-        if (Classes.Short.size() + Classes.Long.size() >= Best.Short.size() + Best.Long.size())
-            Best = std::move(Classes);
+        const TClass Short = Near(Candidate), Partners = Over(Short.Mean + MinRatio, Short.Mean + MaxRatio);
+        const TClass Long = Partners.Count > 0 ? Near(Partners.Mean) : TClass{};
+        if (Short.Count + Long.Count >= Best.first.Count + Best.second.Count)
+            Best = {Short, Long};
     }
     return Best;
 }
@@ -126,16 +129,16 @@ void TTimingClasses::AddSpace(double Seconds)
 
 void TTimingClasses::LearnMarks()
 {
-    const TClasses Classes = FindClasses(std::vector<double>(FMarks.begin(), FMarks.end()), MinDashRatio, MaxDashRatio);
-    if (!Classes.Long.empty()) {
-        FDot = Mean(Classes.Short);
-        FDash = Mean(Classes.Long);
+    const auto [Dots, Dashes] = FindClasses(std::vector<double>(FMarks.begin(), FMarks.end()), MinDashRatio, MaxDashRatio);
+    if (Dashes.Count > 0) {
+        FDot = Dots.Mean;
+        FDash = Dashes.Mean;
         FSettled = true;
         return;
     }
     // One class only (a run of E, I, S, H or of T, M, O): it is whichever it is nearer to, keeping the
     // ratio learned so far; the gaps inside letters, which are as long as dots, settle the first guess.
-    const double Centre = Mean(Classes.Short), Ratio = FDash - FDot;
+    const double Centre = Dots.Mean, Ratio = FDash - FDot;
     bool AreDashes = std::abs(Centre - FDash) < std::abs(Centre - FDot);
     if (!FSettled && FMarks.size() <= 3 && !FSpaces.empty())
         AreDashes = Centre - *std::min_element(FSpaces.begin(), FSpaces.end()) > Log2;
@@ -153,16 +156,16 @@ void TTimingClasses::LearnSpaces()
     FElement = Short.empty() ? FDot : Mean(Short);
     if (Long.empty())
         return;
-    const TClasses Classes = FindClasses(Long, MinWordRatio, MaxWordRatio);
-    if (!Classes.Long.empty()) {
-        FLetter = Mean(Classes.Short);
-        FWord = Mean(Classes.Long);
+    const auto [Letters, Words] = FindClasses(Long, MinWordRatio, MaxWordRatio);
+    if (Words.Count > 0) {
+        FLetter = Letters.Mean;
+        FWord = Words.Mean;
         FLetterGaps = FWordGaps = true;
         return;
     }
     // One class only: word gaps when longer than five gaps inside letters, else letter gaps; the other
     // class at the ratio of 7 to 3, which Farnsworth spacing keeps too.
-    const double Centre = Mean(Classes.Short);
+    const double Centre = Letters.Mean;
     if (Centre - FElement > std::log(5.0)) {
         FWord = Centre;
         FLetter = Centre - Log7Over3;
