@@ -45,8 +45,8 @@ constexpr std::size_t MaxFirstPass = 30000;
 // A space shorter than this many word gaps teaches the timing classes what a long gap is; a longer one is
 // a pause.
 constexpr double LearnedPauseWordGaps = 3.0;
-// The letter path reads this far behind the newest sample: the levels, which follow the marks over a
-// quarter of a second, have then seen the run being read and what follows it, not only what went before.
+// The letter path reads this far behind the newest sample: the tone level, the envelope's peak over the
+// last three tenths of a second, then reaches a tenth past the run being read, not only back before it.
 constexpr double LagSeconds = 0.2;
 // The letter search steps this many times per unit of the timing: runs start and end to within an eighth
 // of a dot, finer than a hand's timing is even.
@@ -198,10 +198,11 @@ void TMorseListener::FitFilter()
 
 void TMorseListener::StartReading()
 {
-    // The first pass only learned the speed. The same baseband is read again from its start through the
-    // filter matched to it, the timing learned afresh from cleaner runs as the letters are read. The filter
-    // starts afresh and the decision keeps the levels it has learned, so a signal that starts with the
-    // audio is keyed from its first mark.
+    // The first pass only learned the speed, through the first window (a window fitted to a first guess
+    // would join or cut the runs after it, and so confirm the guess). The same baseband is read again from
+    // its start through the filter matched to the speed, and the letters are read, the timing learned
+    // afresh from the runs the search settles on. The filter starts afresh and the decision keeps the
+    // levels it has learned, so a signal that starts with the audio is keyed from its first mark.
     const std::vector<std::complex<float>> FirstPass = std::exchange(FFirstPass, {});
     const std::int64_t Start = FHeard - static_cast<std::int64_t>(FirstPass.size());
     FReadAgain = false;

@@ -35,17 +35,18 @@ struct THeardMorse {
 
 // The decoder, stage by stage: the tone finder (or the given pitch) and the mixer to baseband; then two
 // paths over the baseband. The first keys it hard: the filter matched to the learned dot, the key decision,
-// a cleaner that joins runs too short to be elements to their neighbours, and the timing classes, which
-// learn the speed from those runs, and the signal levels, which follow the tone's amplitude and the noise
-// through fading. The second reads the letters: the evidence of the baseband itself, weighed by those levels, and
-// the letter search over it, a fifth of a second behind the first path so the levels have seen each run.
-// Audio before the tone is found is kept (the last few seconds) and decoded once it is. Until the timing
-// has a first estimate (a few marks of both kinds and a gap between letters) the baseband is kept, then
-// read again from its start: the first path learns the timing afresh through the filter now matched to
-// the speed, and the second reads the letters. From then on each sample is read once, and a character is
-// final within a letter or two of its end, or at a pause somewhat longer than a word gap, whichever comes
-// first; Finish() makes the rest final. Works in constant memory for any length of input. Samples are
-// mono, at any level.
+// and a cleaner that joins runs too short to be elements to their neighbours. From its runs the timing
+// classes make a first estimate of the speed, and the tone level follows the tone's amplitude through
+// fading; the noise floor is measured beside the tone. The second path reads the letters: the evidence of
+// the baseband itself, weighed by those levels, and the letter search over it, a fifth of a second behind
+// the first path so the levels have seen each run; from then on the timing classes learn from the runs the
+// search settles on, measured against the tone rather than a threshold. Audio before the tone is found is
+// kept (the last few seconds) and decoded once it is. Until the timing has a first estimate (a score of
+// marks of both kinds and a gap between letters; live, a few for a clear tone) the baseband is kept, then
+// read again from its start with it. From then on each sample is read once, and a character is final
+// within a letter or two of its end, or at a pause somewhat longer than a word gap, whichever comes first;
+// Finish() makes the rest final. Works in constant memory for any length of input. Samples are mono, at
+// any level.
 class TMorseListener {
 public:
     // Throws Exception for a sample rate outside 1000 to 1000000 Hz or a pitch it cannot hear.
