@@ -28,8 +28,9 @@ constexpr double UnknownCost = 8.0;
 // Letters a reading may hold before the best reading's oldest ones are made final anyway, so a character
 // is printed within a few letters even when the readings go on disagreeing.
 constexpr std::size_t MaxPendingLetters = 4;
-// A mark may be weaker than the tone's level by up to this many steps of 6 dB (a fade of 12 dB against a
-// level that follows only the clearer marks); each step a reading moves costs this much.
+// Where the signal fades, a mark may be weaker than the tone's level by up to this many steps of 6 dB (a
+// fade of 12 dB against a level that follows only the clearer marks); each step a reading moves costs this
+// much.
 constexpr std::uint8_t FadeSteps = 2;
 constexpr double FadeStepCost = 3.0;
 // A gap this many word gaps long is a pause: the best reading's letters are final.

@@ -30,7 +30,6 @@ public:
     // Whether enough has been heard for a first estimate to read letters by: both kinds of marks, at least
     // Marks of them, and a gap longer than those inside letters.
     bool Warm(std::size_t Marks) const { return FSettled && FMarks.size() >= Marks && (FLetterGaps || FWordGaps); }
-    bool AnyMarks() const { return FHeardMark; }
     // The estimates, in seconds; before the first mark, those of 20 WPM.
     double Dot() const;
     double Dash() const;

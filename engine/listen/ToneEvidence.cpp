@@ -51,45 +51,20 @@ std::complex<double> TToneEvidence::Sum(std::int64_t Before) const
     return FSums[static_cast<std::size_t>(std::clamp(Before, Oldest(), FSize)) % FSums.size()];
 }
 
-template <typename TUse> void TToneEvidence::ForBlocks(std::int64_t From, std::int64_t To, TUse&& Use) const
-{
-    const std::int64_t Length = To - From, Blocks = std::max<std::int64_t>(1, (Length + FBlock / 2) / FBlock);
-    std::int64_t Start = From;
-    std::complex<double> Before = Sum(From);
-    for (std::int64_t Block = 1; Block <= Blocks; ++Block) {
-        const std::int64_t End = From + Length * Block / Blocks;
-        const std::complex<double> After = Sum(End);
-        Use(After - Before, double(End - Start));
-        Start = End;
-        Before = After;
-    }
-}
-
 double TToneEvidence::Mark(std::int64_t From, std::int64_t To, TLevels Levels) const
 {
     if (To <= From)
         return 0.0;
-    double Score = -double(To - From) * Levels.Cost;
-    ForBlocks(From, To, [&](std::complex<double> Block, double) { Score += LogBesselI0(Levels.Gain * std::abs(Block)); });
+    // Blocks of equal length, as near the block length as the stretch allows: none is left short at the end.
+    const std::int64_t Length = To - From, Blocks = std::max<std::int64_t>(1, (Length + FBlock / 2) / FBlock);
+    double Score = -double(Length) * Levels.Cost;
+    std::complex<double> Before = Sum(From);
+    for (std::int64_t Block = 1; Block <= Blocks; ++Block) {
+        const std::complex<double> After = Sum(From + Length * Block / Blocks);
+        Score += LogBesselI0(Levels.Gain * std::abs(After - Before));
+        Before = After;
+    }
     return Score;
-}
-
-double TToneEvidence::Amplitude(std::int64_t From, std::int64_t To) const
-{
-    if (To <= From)
-        return 0.0;
-    // Each block's |mean|² is the tone's power plus the noise's variance over the block's length.
-    double Power = 0.0, Blocks = 0.0;
-    ForBlocks(From, To, [&](std::complex<double> Block, double Length) {
-        Power += std::norm(Block) / (Length * Length) - FNoise / Length;
-        Blocks += 1.0;
-    });
-    return std::sqrt(std::max(Power / Blocks, 0.0));
-}
-
-double TToneEvidence::Power(std::int64_t From, std::int64_t To) const
-{
-    return To > From ? std::norm(Sum(To) - Sum(From)) / double(To - From) : 0.0;
 }
 
 } // namespace vossik

@@ -41,16 +41,9 @@ public:
     TLevels Levels(double Amplitude) const;
     // Log-likelihood ratio of samples [From, To) being key down rather than up; 0 for an empty stretch.
     double Mark(std::int64_t From, std::int64_t To, TLevels Levels) const;
-    // The tone's amplitude over [From, To) as its blocks show it, the noise's share taken out.
-    double Amplitude(std::int64_t From, std::int64_t To) const;
-    // The power per sample of the mean over [From, To): where no tone sounds, the noise's variance.
-    double Power(std::int64_t From, std::int64_t To) const;
 
 private:
     std::complex<double> Sum(std::int64_t Before) const;
-    // Calls Use(sum, length) for each block of [From, To): blocks of equal length, as near the block
-    // length as the stretch allows, so none is left short at the end.
-    template <typename TUse> void ForBlocks(std::int64_t From, std::int64_t To, TUse&& Use) const;
 
     const double FRate;
     std::vector<std::complex<double>> FSums; // sum of all samples before index i, at i % size
