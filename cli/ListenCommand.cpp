@@ -77,7 +77,9 @@ int RunListen(const TCliOptions& Options, std::ostream& Out, std::ostream& Err)
         Simple.pa_simple_new(nullptr, "vossik-cli", PA_STREAM_RECORD, nullptr, "Morse", &Spec, nullptr, &Buffer, &Error));
     if (!Stream)
         throw Exception("Cannot open the default audio input: " + Reason(Error) + ".");
-    TMorseListener Listener(double(LiveRate), SettingsOf(Options));
+    TListenSettings Settings = SettingsOf(Options);
+    Settings.Live = true;
+    TMorseListener Listener(double(LiveRate), Settings);
     std::vector<float> Block(LiveBlock);
     const auto Print = [&] {
         Out << EncodeUtf8(Listener.TakeText());

@@ -1,12 +1,13 @@
 // Fuzzes Morse from sound: any samples at any sample rate and pitch through the whole listener in chunks of
-// any size, and any keying (runs of any length) straight into the timing classes and the letter search;
-// the text must stay well formed and every unknown code must be one no sign has.
+// any size, and any baseband, levels and timing straight into the tone evidence and the letter search; the
+// text must stay well formed and every unknown code must be one no sign has.
 #include "FuzzPromise.h"
 #include "MorseEngine.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -64,38 +65,45 @@ void FuzzSamples(FuzzedDataProvider& Data)
     CheckHeard(Text, Unknown);
 }
 
-void FuzzKeying(FuzzedDataProvider& Data)
+void FuzzSearch(FuzzedDataProvider& Data)
 {
     TTimingClasses Timing;
-    TLetterSearch Search(Data.ConsumeBool() ? TMorseAlphabet::maRussian : TMorseAlphabet::maLatin);
+    TToneEvidence Evidence(1000.0, 4000);
+    TLetterSearch Search(Data.ConsumeBool() ? TMorseAlphabet::maRussian : TMorseAlphabet::maLatin, 0.0);
     TKeyDecision Decision(1000.0);
-    double At = 0.0;
+    std::int64_t Next = 0;
     while (Data.remaining_bytes() > 0) {
-        switch (Data.ConsumeIntegralInRange<int>(0, 3)) {
-        case 0: {
-            const double Seconds = Data.ConsumeFloatingPointInRange<double>(0.0, 5.0);
-            Timing.AddMark(Seconds);
-            Search.Mark(Seconds, At, Timing);
-            At += Seconds;
+        switch (Data.ConsumeIntegralInRange<int>(0, 4)) {
+        case 0:
+            Timing.AddMark(Data.ConsumeFloatingPointInRange<double>(0.0, 5.0));
             break;
-        }
-        case 1: {
-            const double Seconds = Data.ConsumeFloatingPointInRange<double>(0.0, 10.0);
-            Timing.AddSpace(Seconds);
-            Search.Space(Seconds, Timing);
-            At += Seconds;
+        case 1:
+            Timing.AddSpace(Data.ConsumeFloatingPointInRange<double>(0.0, 10.0));
             break;
-        }
         case 2:
-            Search.Pause();
+            Evidence.SetNoise(Data.ConsumeFloatingPointInRange<double>(0.0, 10.0));
+            Evidence.SetBlock(Data.ConsumeIntegralInRange<std::int64_t>(0, 500));
             break;
-        default:
+        case 3:
             Decision.Next(Data.ConsumeFloatingPoint<float>());
             break;
+        default: {
+            // A run of samples at one level, read in steps of any length up to a dot at 60 WPM.
+            const std::complex<float> Level(float(Data.ConsumeIntegral<std::int8_t>()) / 128.0f, float(Data.ConsumeIntegral<std::int8_t>()) / 128.0f);
+            const double Amplitude = Data.ConsumeFloatingPointInRange<double>(0.0, 2.0);
+            const bool Fading = Data.ConsumeBool();
+            const std::int64_t Step = Data.ConsumeIntegralInRange<std::int64_t>(1, 20);
+            for (int Count = Data.ConsumeIntegralInRange<int>(1, 4000); Count > 0; --Count) {
+                Evidence.Add(Level);
+                for (; Next <= Evidence.Size(); Next += Step)
+                    Search.Step(Next, Evidence, Timing, Amplitude, Fading);
+            }
+            break;
+        }
         }
         Expect(std::isfinite(Timing.Dot()) && Timing.Dot() > 0.0, "dot is a length");
     }
-    Search.Pause();
+    Search.Finish(Evidence.Size(), Evidence, Timing);
     CheckHeard(Search.TakeText(), Search.TakeUnknown());
 }
 
@@ -107,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Bytes, std::size_t Siz
     if (Data.ConsumeBool())
         FuzzSamples(Data);
     else
-        FuzzKeying(Data);
+        FuzzSearch(Data);
     return 0;
 }

@@ -1,9 +1,8 @@
-// The letter search: readings expanded run by run, merged when they agree, pruned to the best few.
+// The letter search: every reading grown by one step, readings that agree on the future merged, the best kept.
 #include "LetterSearch.h"
 
-#include "MorseSequence.h"
-
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -11,27 +10,39 @@ namespace vossik {
 
 namespace {
 
-// Readings kept after each run: enough to carry every split of an ambiguous gap through a letter or two.
-constexpr std::size_t BeamWidth = 16;
-// Readings this far below the best are dropped: a clean gap read in the wrong class costs about 6, and
-// keeping such readings would hold back letters every likely reading agrees on.
-constexpr double ScoreMargin = 5.0;
+// Readings kept after each step: enough for the few places a run may start or end and the few codes a
+// letter may be, over the length of a letter.
+constexpr std::size_t BeamWidth = 48;
+// Readings this far below the best are dropped.
+constexpr double ScoreMargin = 16.0;
+// Every letter costs this much, and every run: where a run ends is one more thing a reading chooses, so
+// readings with more runs than the audio shows must be that much better, and a burst of noise must look
+// clearly like a dot to be read as one. The letter's cost is less than one among forty signs would make
+// it: more would run two hand-sent letters together whenever the gap between them is somewhat short.
+constexpr double LetterCost = 2.0, RunCost = 1.5;
+// The cost of a code no sign has, besides its letter's: far less than splitting it into two letters at a
+// clean gap inside a letter (whose length fits a letter gap some 20 nats worse), so a code sent as one sign
+// stays one ("?" if need be); enough that two letters are not run together into one for a burst of noise
+// between them or a somewhat short gap.
+constexpr double UnknownCost = 8.0;
 // Letters a reading may hold before the best reading's oldest ones are made final anyway, so a character
 // is printed within a few letters even when the readings go on disagreeing.
 constexpr std::size_t MaxPendingLetters = 4;
-// The cost of a code no sign has, in the timing scores' units (a run nearly three spreads off its class):
-// less than reading a clean gap inside a letter as a gap between letters (about 6), so a code sent as one
-// sign stays one, "?" if need be; more than the doubt about a gap halfway between the two, which the
-// letters it would make settle.
-constexpr double UnknownCost = 4.0;
-// Codes longer than any sign stop growing; they are unknown anyway.
-constexpr std::size_t MaxCodeLength = 10;
+// Where the signal fades, a mark may be weaker than the tone's level by up to this many steps of 6 dB (a
+// fade of 12 dB against a level that follows only the clearer marks); each step a reading moves costs this
+// much.
+constexpr std::uint8_t FadeSteps = 2;
+constexpr double FadeStepCost = 3.0;
+// A gap this many word gaps long is a pause: the best reading's letters are final.
+constexpr double PauseWordGaps = 1.4;
+// The best reading's runs older than its latest this many are settled.
+constexpr std::size_t SettledAfterRuns = 8;
 
-// Prosigns: codes no character has, sent as one sign. A code a character has prints as that character.
-const std::pair<const char*, const char16_t*> Prosigns[] = {
-    {".-.-.", u"<AR>"}, {".-...", u"<AS>"},  {"-...-.-", u"<BK>"}, {"-...-", u"<BT>"},      {"-.-.-", u"<CT>"},
-    {"........", u"<HH>"}, {"...-.-", u"<SK>"}, {"...-.", u"<SN>"}, {"...---...", u"<SOS>"},
-};
+std::uint64_t MergeKey(std::int64_t Start, TPackedCode Code, bool InMark, bool Closed, bool AfterPause)
+{
+    return std::uint64_t(Start) << 14 | std::uint64_t(Code.Value()) << 3 | std::uint64_t(InMark) << 2 |
+           std::uint64_t(Closed) << 1 | std::uint64_t(AfterPause);
+}
 
 } // namespace
 
@@ -42,163 +53,268 @@ std::string HeardUnknownMessage(const THeardUnknown& Unknown)
     return "Unknown Morse code \"" + Unknown.Code + "\" at " + Seconds + " s.";
 }
 
-TLetterSearch::TLetterSearch(TMorseAlphabet Alphabet)
+TLetterSearch::TLetterSearch(TMorseAlphabet Alphabet, double OriginSeconds) : FSigns(Alphabet), FOrigin(OriginSeconds)
 {
-    // The letters are the text decoder's: every code of the table, decoded in one go for this alphabet.
-    std::vector<std::string> Codes;
-    for (const auto& [Key, Code] : BuildMorseMap())
-        if (std::find(Codes.begin(), Codes.end(), Code) == Codes.end())
-            Codes.push_back(Code);
-    std::u16string Joined;
-    for (const std::string& Code : Codes) {
-        Joined.append(Code.begin(), Code.end());
-        Joined += u' ';
-    }
-    const std::u16string Letters = DecodeMorse(Joined, Alphabet).Text;
-    for (std::size_t I = 0; I < Codes.size() && I < Letters.size(); ++I)
-        FSigns.emplace(Codes[I], std::u16string(1, Letters[I]));
-    for (const auto& [Code, Sign] : Prosigns)
-        FSigns.emplace(Code, Sign);
-    for (const auto& [Code, Sign] : FSigns)
-        for (std::size_t Length = 1; Length <= Code.size(); ++Length)
-            FPrefixes.insert(Code.substr(0, Length));
+    FReadings.reserve(BeamWidth);
+    FNext.reserve(BeamWidth);
+    FCandidates.reserve(4 * BeamWidth);
+    FOrder.reserve(4 * BeamWidth);
+    FSettled.reserve(RunLog);
+    FReadings.emplace_back();
 }
 
-void TLetterSearch::Mark(double Seconds, double At, const TTimingClasses& Timing)
+void TLetterSearch::Step(std::int64_t Now, const TToneEvidence& Evidence, const TTimingClasses& Timing, double Amplitude, bool Fading)
 {
-    if (FReadings.empty())
-        FReadings.emplace_back();
-    std::vector<TReading> Next;
-    Next.reserve(FReadings.size() * 2);
-    for (const TReading& Reading : FReadings) {
-        for (const bool Dash : {false, true}) {
-            TReading& Grown = Next.emplace_back(Reading);
-            if (Grown.Code.empty())
-                Grown.CodeStart = At;
-            const bool WasPossible = Grown.Code.empty() || FPrefixes.contains(Grown.Code);
-            if (Grown.Code.size() < MaxCodeLength)
-                Grown.Code += Dash ? '-' : '.';
-            Grown.Score += Timing.MarkScore(Seconds, Dash);
-            if (WasPossible && !FPrefixes.contains(Grown.Code))
-                Grown.Score -= UnknownCost;
-        }
-    }
-    Keep(Next);
+    FRate = Evidence.Rate();
+    FFading = Fading;
+    FSettled.clear();
+    FCandidates.clear();
+    for (std::uint32_t Parent = 0; Parent < FReadings.size(); ++Parent)
+        Grow(Parent, Now, Evidence, Timing, Amplitude);
+    Keep();
+    Settle();
+    // A long silence after the best reading's last mark: its letters are final.
+    const TReading& Best = FReadings.front();
+    if (!Best.Head.InMark && Best.Head.Closed && double(Now - Best.Head.Start) / FRate > PauseWordGaps * Timing.WordGap())
+        Commit(Best.History.Count);
 }
 
-void TLetterSearch::Space(double Seconds, const TTimingClasses& Timing)
+void TLetterSearch::Grow(std::uint32_t Parent, std::int64_t Now, const TToneEvidence& Evidence, const TTimingClasses& Timing,
+                         double Amplitude)
 {
-    std::vector<TReading> Next;
-    Next.reserve(FReadings.size() * 3);
-    for (const TReading& Reading : FReadings) {
-        if (Reading.Code.empty()) {
-            Next.push_back(Reading);
-            continue;
+    const THead& Head = FReadings[Parent].Head;
+    const double Seconds = double(Now - Head.Start) / FRate;
+    if (Head.InMark) {
+        const auto [Evident, Fade] = MarkEvidence(Head, Now, Evidence);
+        const double Heard = Head.Base + Evident;
+        // The mark goes on while it can still be a dash; past the dash's length it is ranked as the dash
+        // it would be if it ended now, since it can only get worse.
+        if (Seconds < MaxMarkSeconds) {
+            TCandidate& Going = FCandidates.emplace_back(TCandidate{Head, Parent});
+            Going.Head.Score = Heard + (Seconds > Timing.Dash() ? Timing.MarkScore(Seconds, true) : 0.0);
         }
-        for (const TGapClass Class : {TGapClass::gcElement, TGapClass::gcLetter, TGapClass::gcWord}) {
-            TReading& Grown = Next.emplace_back(Reading);
-            Grown.Score += Timing.SpaceScore(Seconds, Class);
-            if (Class != TGapClass::gcElement)
-                EndLetter(Grown);
-            if (Class == TGapClass::gcWord)
-                Grown.WordGapBefore = true;
-        }
-    }
-    Keep(Next);
-}
-
-void TLetterSearch::Pause()
-{
-    if (FReadings.empty())
+        if (Now > Head.Start)
+            for (const bool Dash : {false, true}) {
+                TCandidate& Ended = FCandidates.emplace_back(TCandidate{Head, Parent});
+                Ended.Head.Base = Heard;
+                Ended.Head.Fade = Fade;
+                EndMark(Ended, Dash, Now, Timing);
+            }
         return;
-    for (TReading& Reading : FReadings)
-        if (!Reading.Code.empty())
-            EndLetter(Reading);
-    auto Best = std::max_element(FReadings.begin(), FReadings.end(),
-                                 [](const TReading& A, const TReading& B) { return A.Score < B.Score; });
-    TReading Final = std::move(*Best);
-    FReadings.assign(1, std::move(Final));
-    Commit(FReadings[0].Letters.size());
-    FReadings[0].Score = 0.0;
-    FReadings[0].WordGapBefore = true;
+    }
+    TCandidate Gap{Head, Parent};
+    // A gap too long to be one inside a letter ends the letter now, so it can be final before the next mark.
+    if (!Head.Closed && Timing.SpaceScore(Seconds, TGapClass::gcElement) + ScoreMargin <
+                            std::max(Timing.SpaceScore(Seconds, TGapClass::gcLetter), Timing.SpaceScore(Seconds, TGapClass::gcWord))) {
+        EndLetter(Gap);
+        Gap.Head.Closed = true;
+    }
+    Gap.Head.Score = Gap.Head.Base;
+    FCandidates.push_back(Gap);
+    if (Now == Head.Start && !Head.AfterPause)
+        return;
+    // The next mark starts now.
+    for (const TGapClass Class : {TGapClass::gcElement, TGapClass::gcLetter, TGapClass::gcWord}) {
+        if (Head.AfterPause ? Class != TGapClass::gcWord : Class == TGapClass::gcElement && Gap.Head.Closed)
+            continue;
+        TCandidate& Mark = FCandidates.emplace_back(Gap);
+        THead& Next = Mark.Head;
+        if (!Head.AfterPause) {
+            Next.Base += Timing.SpaceScore(Seconds, Class) - RunCost;
+            Mark.NewRun = true;
+            Mark.Run = {Now, std::int32_t(Now - Head.Start), false};
+        }
+        if (Class != TGapClass::gcElement) {
+            if (!Next.Closed)
+                EndLetter(Mark);
+            Next.WordGapBefore = Class == TGapClass::gcWord;
+            Next.CodeStart = Now;
+        }
+        Next.InMark = true;
+        Next.Levels = Evidence.Levels(Amplitude);
+        Next.MaxFade = FFading ? FadeSteps : 0;
+        Next.Closed = Next.AfterPause = false;
+        Next.Start = Now;
+        Next.Score = Next.Base;
+    }
 }
 
-void TLetterSearch::EndLetter(TReading& Reading) const
+std::pair<double, std::uint8_t> TLetterSearch::MarkEvidence(const THead& Head, std::int64_t Now, const TToneEvidence& Evidence)
 {
+    // The mark is weighed at the tone's level and, where the signal fades, at steps of 6 dB below it;
+    // moving from the reading's step costs, so a fade is followed at one cost while a single weak burst of
+    // noise pays twice.
+    std::pair<double, std::uint8_t> Best{-HUGE_VAL, 0};
+    TToneEvidence::TLevels Faded = Head.Levels;
+    for (std::uint8_t Step = 0; Step <= Head.MaxFade; ++Step) {
+        const double Score = Evidence.Mark(Head.Start, Now, Faded) - std::abs(int(Step) - int(Head.Fade)) * FadeStepCost;
+        if (Score > Best.first)
+            Best = {Score, Step};
+        Faded.Gain *= 0.5;
+        Faded.Cost *= 0.25;
+    }
+    return Best;
+}
+
+void TLetterSearch::EndMark(TCandidate& Candidate, bool Dash, std::int64_t Now, const TTimingClasses& Timing) const
+{
+    THead& Head = Candidate.Head;
+    Head.Base += Timing.MarkScore(double(Now - Head.Start) / FRate, Dash) - RunCost;
+    const bool WasPossible = Head.Code.Empty() || FSigns.IsPrefix(Head.Code);
+    Head.Code = Head.Code.Then(Dash);
+    if (WasPossible && !FSigns.IsPrefix(Head.Code))
+        Head.Base -= UnknownCost;
+    Candidate.NewRun = true;
+    Candidate.Run = {Now, std::int32_t(Now - Head.Start), true};
+    Head.InMark = false;
+    Head.Start = Now;
+    Head.Score = Head.Base;
+}
+
+void TLetterSearch::EndLetter(TCandidate& Candidate) const
+{
+    THead& Head = Candidate.Head;
     // A code cut short of any sign costs now; one that had left every sign already paid when it did.
-    if (!FSigns.contains(Reading.Code) && FPrefixes.contains(Reading.Code))
-        Reading.Score -= UnknownCost;
-    Reading.Letters.push_back({Reading.Code, Reading.CodeStart, Reading.WordGapBefore});
-    Reading.Code.clear();
-    Reading.WordGapBefore = false;
+    if (!FSigns.IsSign(Head.Code) && FSigns.IsPrefix(Head.Code))
+        Head.Base -= UnknownCost;
+    Head.Base -= LetterCost;
+    Candidate.NewLetter = true;
+    Candidate.Letter = {Head.Code, Head.WordGapBefore, Head.CodeStart};
+    Head.Code = {};
 }
 
-void TLetterSearch::Keep(std::vector<TReading>& Candidates)
+void TLetterSearch::Keep()
 {
-    // Readings that hold the same letters and the same code so far are one reading: keep its best score.
-    std::sort(Candidates.begin(), Candidates.end(), [](const TReading& A, const TReading& B) { return A.Score > B.Score; });
-    std::unordered_set<std::string> Seen;
-    FReadings.clear();
-    for (TReading& Reading : Candidates) {
-        std::string Key = Reading.Code;
-        Key += Reading.WordGapBefore ? '|' : ':';
-        for (const TLetter& Letter : Reading.Letters) {
-            Key += Letter.SpaceBefore ? '/' : ' ';
-            Key += Letter.Code;
+    // Readings whose runs started at the same place with the same code and state have the same future:
+    // only the best of them is kept.
+    const auto Key = [&](std::uint32_t Index) {
+        const THead& Head = FCandidates[Index].Head;
+        return MergeKey(Head.Start, Head.Code, Head.InMark, Head.Closed, Head.AfterPause);
+    };
+    const auto Score = [&](std::uint32_t Index) { return FCandidates[Index].Head.Score; };
+    FOrder.resize(FCandidates.size());
+    for (std::uint32_t Index = 0; Index < FOrder.size(); ++Index)
+        FOrder[Index] = Index;
+    std::sort(FOrder.begin(), FOrder.end(), [&](std::uint32_t A, std::uint32_t B) {
+        const std::uint64_t KeyA = Key(A), KeyB = Key(B);
+        return KeyA != KeyB ? KeyA < KeyB : Score(A) > Score(B);
+    });
+    FOrder.erase(std::unique(FOrder.begin(), FOrder.end(), [&](std::uint32_t A, std::uint32_t B) { return Key(A) == Key(B); }),
+                 FOrder.end());
+    const std::size_t Width = std::min(BeamWidth, FOrder.size());
+    std::partial_sort(FOrder.begin(), FOrder.begin() + static_cast<std::ptrdiff_t>(Width), FOrder.end(),
+                      [&](std::uint32_t A, std::uint32_t B) { return Score(A) > Score(B); });
+
+    FNext.clear();
+    const double Best = Score(FOrder.front());
+    for (std::size_t Rank = 0; Rank < Width && Score(FOrder[Rank]) >= Best - ScoreMargin; ++Rank) {
+        const TCandidate& Candidate = FCandidates[FOrder[Rank]];
+        TReading& Reading = FNext.emplace_back(TReading{Candidate.Head, FReadings[Candidate.Parent].History});
+        THistory& History = Reading.History;
+        if (Candidate.NewLetter)
+            History.Letters[History.Count++] = Candidate.Letter;
+        if (Candidate.NewRun) {
+            History.NewestRun = std::uint8_t((History.NewestRun + 1) % RunLog);
+            History.Runs[History.NewestRun] = Candidate.Run;
+            History.RunCount = std::uint8_t(std::min<std::size_t>(History.RunCount + 1u, RunLog));
         }
-        if (Reading.Score < Candidates.front().Score - ScoreMargin || !Seen.insert(std::move(Key)).second)
-            continue;
-        FReadings.push_back(std::move(Reading));
-        if (FReadings.size() == BeamWidth)
-            break;
+        // Scores only compare readings: keep them near zero.
+        Reading.Head.Base -= Best;
+        Reading.Head.Score -= Best;
     }
-    if (FReadings.empty())
-        return;
-    // Scores only compare readings: keep them near zero.
-    const double Best = FReadings.front().Score;
-    for (TReading& Reading : FReadings)
-        Reading.Score -= Best;
+    std::swap(FReadings, FNext);
 
     // Letters every reading agrees on are final.
+    const THistory& Leader = FReadings.front().History;
     std::size_t Agreed = 0;
-    const auto Same = [](const TLetter& A, const TLetter& B) { return A.Code == B.Code && A.SpaceBefore == B.SpaceBefore; };
-    for (bool Agree = true; Agree; ) {
+    for (bool Agree = true; Agree; Agreed += Agree)
         for (const TReading& Reading : FReadings)
-            Agree = Agree && Agreed < Reading.Letters.size() && Same(Reading.Letters[Agreed], FReadings[0].Letters[Agreed]);
-        Agreed += Agree;
-    }
-    const std::size_t Pending = FReadings[0].Letters.size();
+            Agree = Agree && Agreed < Reading.History.Count && Reading.History.Letters[Agreed].Code == Leader.Letters[Agreed].Code &&
+                    Reading.History.Letters[Agreed].SpaceBefore == Leader.Letters[Agreed].SpaceBefore;
+    const std::size_t Pending = Leader.Count;
     Commit(Pending > MaxPendingLetters ? std::max(Agreed, Pending - MaxPendingLetters) : Agreed);
+    // The best reading holds no more than a few letters now; one that holds many more has run far from
+    // it and goes, so no reading's letters outgrow their room in the next step.
+    FReadings.erase(std::remove_if(FReadings.begin() + 1, FReadings.end(),
+                                   [](const TReading& Reading) { return Reading.History.Count + 1u >= MaxLetters; }),
+                    FReadings.end());
+}
+
+void TLetterSearch::Settle()
+{
+    // The best reading's runs older than its latest few are settled: the readings that would place them
+    // otherwise have long been dropped.
+    const THistory& History = FReadings.front().History;
+    for (std::size_t Back = History.RunCount; Back-- > SettledAfterRuns;) {
+        const TLoggedRun& Run = History.Runs[(History.NewestRun + RunLog - Back) % RunLog];
+        if (Run.End > FSettledUntil) {
+            FSettled.push_back({double(Run.Length) / FRate, Run.Mark});
+            FSettledUntil = Run.End;
+        }
+    }
 }
 
 void TLetterSearch::Commit(std::size_t Count)
 {
     if (Count == 0)
         return;
-    const std::vector<TLetter> Final(FReadings[0].Letters.begin(), FReadings[0].Letters.begin() + static_cast<std::ptrdiff_t>(Count));
+    const std::array<TLetter, MaxLetters> Final = FReadings.front().History.Letters;
     // Readings that disagree with the best one about the final letters are gone.
     std::erase_if(FReadings, [&](const TReading& Reading) {
-        if (Reading.Letters.size() < Count)
+        if (Reading.History.Count < Count)
             return true;
         for (std::size_t I = 0; I < Count; ++I)
-            if (Reading.Letters[I].Code != Final[I].Code || Reading.Letters[I].SpaceBefore != Final[I].SpaceBefore)
+            if (!(Reading.History.Letters[I].Code == Final[I].Code) || Reading.History.Letters[I].SpaceBefore != Final[I].SpaceBefore)
                 return true;
         return false;
     });
-    for (TReading& Reading : FReadings)
-        Reading.Letters.erase(Reading.Letters.begin(), Reading.Letters.begin() + static_cast<std::ptrdiff_t>(Count));
-    for (const TLetter& Letter : Final) {
+    for (TReading& Reading : FReadings) {
+        THistory& History = Reading.History;
+        std::copy(History.Letters.begin() + static_cast<std::ptrdiff_t>(Count), History.Letters.end(), History.Letters.begin());
+        History.Count = std::uint8_t(History.Count - Count);
+    }
+    for (std::size_t I = 0; I < Count; ++I) {
+        const TLetter& Letter = Final[I];
         if (Letter.SpaceBefore && FAnyText)
             FText += u' ';
-        const auto Sign = FSigns.find(Letter.Code);
-        if (Sign != FSigns.end()) {
-            FText += Sign->second;
+        if (FSigns.IsSign(Letter.Code)) {
+            FText += FSigns.Sign(Letter.Code);
         } else {
             FText += u'?';
-            FUnknown.push_back({Letter.At, Letter.Code});
+            FUnknown.push_back({FOrigin + double(Letter.At) / FRate, Letter.Code.Text()});
         }
         FAnyText = true;
     }
+}
+
+void TLetterSearch::Finish(std::int64_t Now, const TToneEvidence& Evidence, const TTimingClasses& Timing)
+{
+    FRate = Evidence.Rate();
+    // Every reading ends here: a mark as a dot or a dash, and the letter being heard.
+    FCandidates.clear();
+    for (std::uint32_t Parent = 0; Parent < FReadings.size(); ++Parent) {
+        const THead& Head = FReadings[Parent].Head;
+        if (!Head.InMark) {
+            TCandidate& Ended = FCandidates.emplace_back(TCandidate{Head, Parent});
+            if (!Head.Closed)
+                EndLetter(Ended);
+            continue;
+        }
+        for (const bool Dash : {false, true}) {
+            TCandidate& Ended = FCandidates.emplace_back(TCandidate{Head, Parent});
+            Ended.Head.Base += MarkEvidence(Head, Now, Evidence).first;
+            EndMark(Ended, Dash, Now, Timing);
+            EndLetter(Ended);
+        }
+    }
+    const auto Best = std::max_element(FCandidates.begin(), FCandidates.end(),
+                                       [](const TCandidate& A, const TCandidate& B) { return A.Head.Base < B.Head.Base; });
+    TReading Final{Best->Head, FReadings[Best->Parent].History};
+    if (Best->NewLetter)
+        Final.History.Letters[Final.History.Count++] = Best->Letter;
+    Final.Head.Closed = Final.Head.AfterPause = true;
+    FReadings.assign(1, Final);
+    Commit(Final.History.Count);
 }
 
 std::u16string TLetterSearch::TakeText()

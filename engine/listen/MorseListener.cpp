@@ -1,4 +1,4 @@
-// The listener: the stages in a row, runs measured in baseband samples, pauses found while they last.
+// The listener: the stages in a row, runs measured in baseband samples, the letter path a little behind.
 #include "MorseListener.h"
 
 #include "EngineError.h"
@@ -27,27 +27,38 @@ constexpr double ShortestFirstFilter = 0.01, LongestFirstFilter = 0.04, FixedPit
 // open: the tone finder's bins are some 11 Hz wide (its window takes noise from 1.5 of them), so the
 // tone's power over the median bin is the SNR in 11 Hz while the key is down about half the time.
 constexpr double FirstFilterSnr = 8.0, FinderBinHz = 11.0, KeyDownShare = 0.45, HannBins = 1.5;
+// The first estimate of the timing is made from this many marks for a clear tone, up to so many for one at
+// the edge of hearing, whose first runs are cut and joined by the noise: at 20 WPM two letters, or eight.
+constexpr double FewestFirstMarks = 8.0, MostFirstMarks = 24.0;
 // The filter follows the speed when the learned dot moves by more than this share.
 constexpr double RetuneShare = 0.15;
 // Runs shorter than this share of a dot, than a quarter of the dot at 60 WPM, or than half the matched
 // filter (which smooths away anything shorter) are noise or a dip in a fade, not elements or gaps.
 constexpr double GlitchShare = 0.25, ShortestRun = 0.005;
-// A space this many word gaps long is a pause: the letters so far are final. Until the timing is warm, a
-// pause is also at least FirstPauseSeconds, for Farnsworth spacing puts long gaps even between letters.
+// Before the timing has a first estimate, a silence this many word gaps long, and at least
+// FirstPauseSeconds (Farnsworth spacing puts long gaps even between letters), ends a short message: it is
+// read with what was learned.
 constexpr double PauseWordGaps = 1.4, FirstPauseSeconds = 2.5;
 // The first pass is read again after this many baseband samples (about half a minute) even if the timing
 // never warms up, so memory stays bounded and something is printed.
 constexpr std::size_t MaxFirstPass = 30000;
-// A pause shorter than this many word gaps still teaches the timing classes what a long gap is.
+// A space shorter than this many word gaps teaches the timing classes what a long gap is; a longer one is
+// a pause.
 constexpr double LearnedPauseWordGaps = 3.0;
+// The letter path reads this far behind the newest sample: the tone level, the envelope's peak over the
+// last three tenths of a second, then reaches a tenth past the run being read, not only back before it.
+constexpr double LagSeconds = 0.2;
+// The letter search steps this many times per unit of the timing: runs start and end to within an eighth
+// of a dot, finer than a hand's timing is even.
+constexpr double StepsPerUnit = 8.0;
 // Samples decoded in one go by ListenToSamples: small enough to stay in the cache.
 constexpr std::size_t Chunk = 8192;
 
 } // namespace
 
 TMorseListener::TMorseListener(double SampleRate, const TListenSettings& Settings)
-    : FSampleRate(SampleRate), FFinder(SampleRate >= 1000.0 && SampleRate <= 1000000.0 ? SampleRate : 8000.0),
-      FFilter(1), FSearch(Settings.Alphabet)
+    : FSampleRate(SampleRate), FAlphabet(Settings.Alphabet), FLive(Settings.Live),
+      FFinder(SampleRate >= 1000.0 && SampleRate <= 1000000.0 ? SampleRate : 8000.0), FFilter(1)
 {
     if (!(SampleRate >= 1000.0 && SampleRate <= 1000000.0))
         throw Exception("The sample rate must be between 1000 and 1000000 Hz.");
@@ -64,8 +75,13 @@ void TMorseListener::Tune(double PitchHz, double FilterSeconds)
     FMixer.emplace(FSampleRate, PitchHz);
     FBasebandRate = FMixer->OutputRate();
     FFirstFilter = FilterSeconds;
+    // The weaker the tone, the longer the first window, and the more marks the first estimate needs.
+    const double Weakness = FLive ? std::clamp((FilterSeconds - ShortestFirstFilter) / (LongestFirstFilter - ShortestFirstFilter), 0.0, 1.0) : 1.0;
+    FFirstMarks = static_cast<std::size_t>(std::lround(FewestFirstMarks + Weakness * (MostFirstMarks - FewestFirstMarks)));
     FFilter.SetLength(static_cast<std::size_t>(std::lround(FilterSeconds * FBasebandRate)));
     FDecision.emplace(FBasebandRate);
+    FLevel.emplace(FBasebandRate);
+    FNoise.emplace(FBasebandRate);
 }
 
 void TMorseListener::Feed(const float* Samples, std::size_t Count)
@@ -95,38 +111,40 @@ void TMorseListener::Decode(const float* Samples, std::size_t Count)
     FBaseband.clear();
     FMixer->Feed(Samples, Count, FBaseband);
     for (const std::complex<float> Sample : FBaseband) {
-        if (!FWarm)
+        if (!FEvidence)
             FFirstPass.push_back(Sample);
         Hear(Sample);
         if (FReadAgain || FFirstPass.size() > MaxFirstPass)
-            ReadFirstPassAgain();
+            StartReading();
     }
 }
 
 void TMorseListener::Hear(std::complex<float> Sample)
 {
-    const bool Down = FDecision->Next(FFilter.Next(Sample));
+    const float Envelope = FFilter.Next(Sample);
+    const bool Down = FDecision->Next(Envelope);
+    FLevel->Next(Envelope, Down, FFilter.Length());
+    FNoise->Next(Sample);
     ++FHeard;
     if (Down != FDown) {
-        EndRun(FDown, double(FRunLength) / FBasebandRate, RunStart());
+        EndRun(FDown, double(FRunLength) / FBasebandRate);
         FDown = Down;
         FRunLength = 0;
     }
     ++FRunLength;
-    if (!FDown && FMarkSincePause) {
-        const double Silence = double(FRunLength) / FBasebandRate + (FHolding && !FHeldMark ? FHeldSeconds : 0.0);
-        const double PauseAfter = PauseWordGaps * FTiming.WordGap();
-        if (Silence > (FWarm ? PauseAfter : std::max(PauseAfter, FirstPauseSeconds)))
-            Pause();
+    if (FEvidence) {
+        FEvidence->SetNoise(FNoise->Variance());
+        FEvidence->SetBlock(std::llround(FTiming.Unit() * FBasebandRate));
+        FEvidence->Add(Sample);
+        Read(FEvidence->Size() - std::llround(LagSeconds * FBasebandRate));
+        return;
     }
+    const double Silence = double(FRunLength) / FBasebandRate + (FHolding && !FHeldMark ? FHeldSeconds : 0.0);
+    if (!FDown && FAnyMark && Silence > std::max(PauseWordGaps * FTiming.WordGap(), FirstPauseSeconds))
+        FReadAgain = true;
 }
 
-double TMorseListener::RunStart() const
-{
-    return double(FSkipped) / FSampleRate + double(FHeard - FRunLength) / FBasebandRate;
-}
-
-void TMorseListener::EndRun(bool Mark, double Seconds, double At)
+void TMorseListener::EndRun(bool Mark, double Seconds)
 {
     // The cleaner: the run before is held until this one shows whether it was a glitch inside it.
     if (!FHolding) {
@@ -138,36 +156,32 @@ void TMorseListener::EndRun(bool Mark, double Seconds, double At)
         FHeldSeconds += Seconds;
         return;
     } else {
-        Accept(FHeldMark, FHeldSeconds, FHeldAt);
+        Accept(FHeldMark, FHeldSeconds);
     }
     FHeldMark = Mark;
     FHeldSeconds = Seconds;
-    FHeldAt = At;
 }
 
-void TMorseListener::Accept(bool Mark, double Seconds, double At)
+void TMorseListener::Accept(bool Mark, double Seconds)
 {
-    if (!Mark && !FMarkSincePause) {
-        // The silence before the first mark is nothing; a pause between marks is a long gap to learn from.
-        if (FTiming.AnyMarks() && Seconds < LearnedPauseWordGaps * FTiming.WordGap())
-            FTiming.AddSpace(Seconds);
+    // Once the letters are read, the timing is learned from the runs the letter search settles on.
+    if (FEvidence)
         return;
-    }
+    Learn(Mark, Seconds);
+    FReadAgain = FReadAgain || FTiming.Warm(FFirstMarks);
+}
+
+void TMorseListener::Learn(bool Mark, double Seconds)
+{
     if (Mark) {
         FTiming.AddMark(Seconds);
-        FMarkSincePause = true;
-        FitFilter();
-    } else {
+        FAnyMark = true;
+        if (FEvidence)
+            FitFilter();
+    } else if (FAnyMark && Seconds < LearnedPauseWordGaps * FTiming.WordGap()) {
+        // The silence before the first mark is nothing, and a pause says nothing about the gaps.
         FTiming.AddSpace(Seconds);
     }
-    if (!FWarm) {
-        FReadAgain = FReadAgain || FTiming.Warm();
-        return;
-    }
-    if (Mark)
-        FSearch.Mark(Seconds, At, FTiming);
-    else
-        FSearch.Space(Seconds, FTiming);
 }
 
 void TMorseListener::FitFilter()
@@ -182,59 +196,59 @@ void TMorseListener::FitFilter()
         FFilter.SetLength(static_cast<std::size_t>(std::lround(Length)));
 }
 
-void TMorseListener::ReadFirstPassAgain()
+void TMorseListener::StartReading()
 {
-    // The first pass only learned the speed. The same baseband is read twice more through the filter
-    // matched to it: once to learn the timing again from cleaner runs, then for the letters. Each pass
-    // starts the filter afresh and keeps the levels the decision has learned, so a signal that starts with
-    // the audio is keyed from its first mark.
+    // The first pass only learned the speed, through the first window (a window fitted to a first guess
+    // would join or cut the runs after it, and so confirm the guess). The same baseband is read again from
+    // its start through the filter matched to the speed, and the letters are read, the timing learned
+    // afresh from the runs the search settles on. The filter starts afresh and the decision keeps the
+    // levels it has learned, so a signal that starts with the audio is keyed from its first mark.
     const std::vector<std::complex<float>> FirstPass = std::exchange(FFirstPass, {});
     const std::int64_t Start = FHeard - static_cast<std::int64_t>(FirstPass.size());
+    FReadAgain = false;
     FTiming.Forget();
-    for (const bool Read : {false, true}) {
-        FWarm = Read;
-        FDecision->KeyUp();
-        FFilter = TMatchedFilter(FFilter.Length());
-        FitFilter();
-        FDown = FHolding = FMarkSincePause = false;
-        FRunLength = 0;
-        FHeard = Start;
-        for (const std::complex<float> Sample : FirstPass)
-            Hear(Sample);
-        FReadAgain = false;
-    }
+    FDecision->KeyUp();
+    FFilter = TMatchedFilter(FFilter.Length());
+    FitFilter();
+    FDown = FHolding = FAnyMark = false;
+    FRunLength = 0;
+    FHeard = Start;
+    const double Capacity = (TLetterSearch::MaxMarkSeconds + 2.0 * LagSeconds) * FBasebandRate;
+    FEvidence.emplace(FBasebandRate, static_cast<std::size_t>(Capacity));
+    FSearch.emplace(FAlphabet, double(FSkipped) / FSampleRate + double(Start) / FBasebandRate);
+    FNextStep = 0;
+    for (const std::complex<float> Sample : FirstPass)
+        Hear(Sample);
 }
 
-void TMorseListener::Pause()
+void TMorseListener::Read(std::int64_t Until)
 {
-    // Before the timing is warm, a pause is the end of a short message: read it with what was learned.
-    if (!FWarm) {
-        FReadAgain = true;
-        return;
+    while (FNextStep <= Until) {
+        FSearch->Step(FNextStep, *FEvidence, FTiming, FLevel->Amplitude(FNoise->Variance()), FLevel->Fading(FNoise->Variance()));
+        for (const TLetterSearch::TRun& Run : FSearch->SettledRuns())
+            Learn(Run.Mark, Run.Seconds);
+        FNextStep += std::max<std::int64_t>(1, std::llround(FTiming.Unit() * FBasebandRate / StepsPerUnit));
     }
-    // The mark held back is final: the silence after it is far too long to be a glitch.
-    if (FHolding && FHeldMark) {
-        Accept(true, FHeldSeconds, FHeldAt);
-        FHolding = false;
-    }
-    FSearch.Pause();
-    FMarkSincePause = false;
 }
 
 void TMorseListener::Finish()
 {
     if (!FMixer)
         return;
-    if (!FWarm)
-        ReadFirstPassAgain();
-    if (FRunLength > 0)
-        EndRun(FDown, double(FRunLength) / FBasebandRate, RunStart());
-    FRunLength = 0;
-    FDown = false;
-    if (FHolding)
-        Accept(FHeldMark, FHeldSeconds, FHeldAt);
-    FHolding = false;
-    Pause();
+    if (!FEvidence)
+        StartReading();
+    Read(FEvidence->Size());
+    FSearch->Finish(FEvidence->Size(), *FEvidence, FTiming);
+}
+
+std::u16string TMorseListener::TakeText()
+{
+    return FSearch ? FSearch->TakeText() : std::u16string();
+}
+
+std::vector<THeardUnknown> TMorseListener::TakeUnknown()
+{
+    return FSearch ? FSearch->TakeUnknown() : std::vector<THeardUnknown>();
 }
 
 THeardMorse ListenToSamples(const float* Samples, std::size_t Count, double SampleRate, const TListenSettings& Settings)

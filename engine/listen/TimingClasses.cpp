@@ -1,4 +1,4 @@
-// The timing classes: two-means splits in the logarithm of the length, over a window of the latest runs.
+// The timing classes: the pairs of classes that hold the most runs, in the logarithm of the length, over a window of the latest runs.
 #include "TimingClasses.h"
 
 #include <algorithm>
@@ -12,50 +12,54 @@ namespace {
 
 // Enough marks to hold several letters, few enough that a speed drifting over a minute is followed.
 constexpr std::size_t MarkWindow = 32, SpaceWindow = 64;
-// A split is real when its centres are at least this far apart (ratios): a dash is about three dots
-// (hand-sent, two and more); a word gap about 7/3 of a letter gap.
-const double MinDashRatio = std::log(1.8), MinWordRatio = std::log(1.6);
-// No sender's dash is five dots long.
-const double MaxDashRatio = std::log(5.0);
-// The spread of each class in the logarithm: hand-sent elements vary by a quarter or so, gaps inside
-// letters more; gaps between letters and between words are told apart by a ratio of 7/3 and must be, or
-// every letter gap would leave a reading with a word gap there.
-constexpr double MarkSpread = 0.25, ElementSpread = 0.32, LongGapSpread = 0.25;
+// The long class of a pair lies this far above the short one (ratios): a dash about three dots (hand-sent,
+// two and more, but no sender's is five), a word gap about 7/3 of a letter gap.
+const double MinDashRatio = std::log(1.8), MaxDashRatio = std::log(5.0), MinWordRatio = std::log(1.6),
+             MaxWordRatio = std::log(4.0);
+// The spread of each class in the logarithm, as the letter search measures runs (to a step of an eighth of
+// a dot, against the tone itself, not a threshold): hand-sent elements vary by a fifth or so, gaps inside
+// letters a little more. Wider classes would let the cost of a letter run two letters together whenever a
+// gap between them is somewhat short.
+constexpr double MarkSpread = 0.18, ElementSpread = 0.2, LongGapSpread = 0.18;
 const double Log3 = std::log(3.0), Log7Over3 = std::log(7.0 / 3.0), Log2 = std::log(2.0);
-// One in this many of the shortest and of the longest marks is left out when they are split.
-constexpr std::size_t TrimmedShare = 10;
+// A run belongs to a class within this ratio of its mean: hand-sent lengths vary by some 12 % (gaps 18 %),
+// and noise moves the ends of runs by as much again.
+const double ClassTolerance = std::log(1.35);
 // Before anything is heard: 20 WPM, a dot of 60 ms.
 const double DefaultDot = std::log(0.06);
 
-struct TSplit {
-    double Low, High;
-    std::size_t LowCount, HighCount;
+// A class of lengths (logarithms): their mean and how many there are.
+struct TClass {
+    double Mean = 0.0;
+    std::size_t Count = 0;
 };
 
-// Two means of Values (not empty), started at the smallest and largest.
-TSplit TwoMeans(const std::vector<double>& Values)
+// Two classes of lengths: a short one and, where there is one (Long.Count > 0), a long one between MinRatio
+// and MaxRatio times as long, chosen to hold the most values within ClassTolerance of their means; among
+// equals the longer. Values that fit neither (noise taken for a run, runs cut in two or run together) then
+// stay out, where a mean over them all would move far off. Values is not empty.
+std::pair<TClass, TClass> FindClasses(std::vector<double> Values, double MinRatio, double MaxRatio)
 {
-    const auto [Min, Max] = std::minmax_element(Values.begin(), Values.end());
-    TSplit Split{*Min, *Max, 0, 0};
-    for (int Round = 0; Round < 8; ++Round) {
-        const double Middle = 0.5 * (Split.Low + Split.High);
-        double LowSum = 0.0, HighSum = 0.0;
-        Split.LowCount = Split.HighCount = 0;
-        for (const double Value : Values) {
-            if (Value < Middle) {
-                LowSum += Value;
-                ++Split.LowCount;
-            } else {
-                HighSum += Value;
-                ++Split.HighCount;
-            }
+    std::sort(Values.begin(), Values.end());
+    const auto Over = [&](double From, double To) {
+        TClass Class;
+        for (auto Value = std::lower_bound(Values.begin(), Values.end(), From); Value != Values.end() && *Value <= To; ++Value) {
+            Class.Mean += *Value;
+            ++Class.Count;
         }
-        if (Split.LowCount == 0 || Split.HighCount == 0)
-            break;
-        Split.Low = LowSum / double(Split.LowCount);
-        Split.High = HighSum / double(Split.HighCount);
+        if (Class.Count > 0)
+            Class.Mean /= double(Class.Count);
+        return Class;
+    };
+    const auto Near = [&](double Centre) { return Over(Centre - ClassTolerance, Centre + ClassTolerance); };
+    std::pair<TClass, TClass> Best;
+    for (const double Candidate : Values) {
+        const TClass Short = Near(Candidate), Partners = Over(Short.Mean + MinRatio, Short.Mean + MaxRatio);
+        const TClass Long = Partners.Count > 0 ? Near(Partners.Mean) : TClass{};
+        if (Short.Count + Long.Count >= Best.first.Count + Best.second.Count)
+            Best = {Short, Long};
     }
-    return Split;
+    return Best;
 }
 
 double Mean(const std::vector<double>& Values)
@@ -88,6 +92,7 @@ TTimingClasses::TTimingClasses()
 }
 
 double TTimingClasses::Dot() const { return std::exp(FDot); }
+double TTimingClasses::Dash() const { return std::exp(FDash); }
 double TTimingClasses::Unit() const { return std::exp(0.5 * (FDot + FElement)); }
 double TTimingClasses::WordGap() const { return std::exp(FWord); }
 
@@ -111,6 +116,9 @@ void TTimingClasses::AddMark(double Seconds)
         return;
     }
     LearnMarks();
+    // Which spaces are near a dot depends on the dot: split them again when it moves.
+    if (!FSpaces.empty())
+        LearnSpaces();
 }
 
 void TTimingClasses::AddSpace(double Seconds)
@@ -121,32 +129,20 @@ void TTimingClasses::AddSpace(double Seconds)
 
 void TTimingClasses::LearnMarks()
 {
-    // The shortest and longest tenth are left out of the split: a burst of noise taken for a mark, or two
-    // marks run together in a fade, would otherwise be a class of their own and move the dot far off.
-    std::vector<double> Marks(FMarks.begin(), FMarks.end());
-    std::sort(Marks.begin(), Marks.end());
-    const std::size_t Trim = Marks.size() / TrimmedShare;
-    Marks = std::vector<double>(Marks.begin() + static_cast<std::ptrdiff_t>(Trim), Marks.end() - static_cast<std::ptrdiff_t>(Trim));
-    TSplit Split = TwoMeans(Marks);
-    // Classes further apart than a dash from a dot are bursts of noise against elements: the short ones go,
-    // and what is left is split again.
-    while (Split.LowCount > 0 && Split.HighCount > 1 && Split.High - Split.Low > MaxDashRatio) {
-        Marks.erase(Marks.begin(), Marks.begin() + static_cast<std::ptrdiff_t>(Split.LowCount));
-        Split = TwoMeans(Marks);
-    }
-    if (Split.LowCount > 0 && Split.HighCount > 0 && Split.High - Split.Low >= MinDashRatio) {
-        FDot = Split.Low;
-        FDash = Split.High;
+    const auto [Dots, Dashes] = FindClasses(std::vector<double>(FMarks.begin(), FMarks.end()), MinDashRatio, MaxDashRatio);
+    if (Dashes.Count > 0) {
+        FDot = Dots.Mean;
+        FDash = Dashes.Mean;
         FSettled = true;
         return;
     }
     // One class only (a run of E, I, S, H or of T, M, O): it is whichever it is nearer to, keeping the
     // ratio learned so far; the gaps inside letters, which are as long as dots, settle the first guess.
-    const double Centre = Mean(Marks), Ratio = FDash - FDot;
-    bool Dashes = std::abs(Centre - FDash) < std::abs(Centre - FDot);
+    const double Centre = Dots.Mean, Ratio = FDash - FDot;
+    bool AreDashes = std::abs(Centre - FDash) < std::abs(Centre - FDot);
     if (!FSettled && FMarks.size() <= 3 && !FSpaces.empty())
-        Dashes = Centre - *std::min_element(FSpaces.begin(), FSpaces.end()) > Log2;
-    FDot = Dashes ? Centre - Ratio : Centre;
+        AreDashes = Centre - *std::min_element(FSpaces.begin(), FSpaces.end()) > Log2;
+    FDot = AreDashes ? Centre - Ratio : Centre;
     FDash = FDot + Ratio;
 }
 
@@ -160,41 +156,47 @@ void TTimingClasses::LearnSpaces()
     FElement = Short.empty() ? FDot : Mean(Short);
     if (Long.empty())
         return;
-    const TSplit Split = TwoMeans(Long);
-    if (Split.LowCount > 0 && Split.HighCount > 0 && Split.High - Split.Low >= MinWordRatio) {
-        FLetter = Split.Low;
-        FWord = Split.High;
-        FHaveLongGaps = FSplitLongGaps = true;
+    const auto [Letters, Words] = FindClasses(Long, MinWordRatio, MaxWordRatio);
+    if (Words.Count > 0) {
+        FLetter = Letters.Mean;
+        FWord = Words.Mean;
+        FLetterGaps = FWordGaps = true;
         return;
     }
-    const double Centre = Mean(Long);
-    bool Words;
-    if (FHaveLongGaps)
-        Words = std::abs(Centre - FWord) < std::abs(Centre - FLetter);
-    else
-        Words = Centre - FElement > std::log(5.0);
-    if (Words) {
+    // One class only: word gaps when longer than five gaps inside letters, else letter gaps; the other
+    // class at the ratio of 7 to 3, which Farnsworth spacing keeps too.
+    const double Centre = Letters.Mean;
+    if (Centre - FElement > std::log(5.0)) {
         FWord = Centre;
-        FLetter = std::min(FLetter, Centre - Log7Over3);
+        FLetter = Centre - Log7Over3;
+        FWordGaps = true;
     } else {
         FLetter = Centre;
-        FWord = std::max(FWord, Centre + Log7Over3);
+        FWord = Centre + Log7Over3;
+        FLetterGaps = true;
     }
-    FHaveLongGaps = true;
+}
+
+double TTimingClasses::Density(double Value, double Centre, double Spread) const
+{
+    // A log-normal density, as a share of a dot's at its centre: a class spread over longer lengths (a
+    // dash against a dot, a word gap against a gap inside a letter) is that much less likely at each.
+    return Gauss(Value, Centre, Spread) - std::log(Spread / MarkSpread) - (Centre - 0.5 * (FDot + FElement));
 }
 
 double TTimingClasses::MarkScore(double Seconds, bool Dash) const
 {
-    return Gauss(std::log(std::max(Seconds, 1e-4)), Dash ? FDash : FDot, MarkSpread);
+    return Density(std::log(std::max(Seconds, 1e-4)), Dash ? FDash : FDot, MarkSpread);
 }
 
 double TTimingClasses::SpaceScore(double Seconds, TGapClass Class) const
 {
     const double Value = std::log(std::max(Seconds, 1e-4));
     switch (Class) {
-    case TGapClass::gcElement: return Gauss(Value, FElement, ElementSpread);
-    case TGapClass::gcLetter: return Gauss(Value, FLetter, LongGapSpread);
-    case TGapClass::gcWord: return Gauss(Value, FWord, LongGapSpread);
+    case TGapClass::gcElement: return Density(Value, FElement, ElementSpread);
+    case TGapClass::gcLetter: return Density(Value, FLetter, LongGapSpread);
+    // A pause is a word gap of any length.
+    case TGapClass::gcWord: return Density(std::min(Value, FWord), FWord, LongGapSpread);
     }
     return 0.0;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <random>
 
@@ -113,7 +114,7 @@ TEST(TimingClasses, LearnFarnsworthSpacingFromTheRuns)
         }
         Timing.AddSpace(Letter % 5 == 4 ? 1.295 : 0.555);
     }
-    EXPECT_TRUE(Timing.Warm());
+    EXPECT_TRUE(Timing.Warm(24));
     EXPECT_NEAR(Timing.Dot(), 0.048, 0.002);
     EXPECT_GT(Timing.MarkScore(0.15, true), Timing.MarkScore(0.15, false));
     EXPECT_GT(Timing.SpaceScore(0.5, TGapClass::gcLetter), Timing.SpaceScore(0.5, TGapClass::gcWord));
@@ -123,36 +124,40 @@ TEST(TimingClasses, LearnFarnsworthSpacingFromTheRuns)
 
 TEST(LetterSearch, PrintsProsignsInBracketsAndUnknownCodesAsQuestionMarks)
 {
-    TTimingClasses Timing;
-    const auto Send = [&](TLetterSearch& Search, std::string_view Codes) {
-        double At = 0.0;
+    // Codes keyed on a clean baseband at 1000 samples a second, a dot of 60 ('_' is a gap inside a letter,
+    // ' ' one between letters, '/' one between words), read by the search over the tone's evidence.
+    const auto Read = [](std::string_view Codes, TMorseAlphabet Alphabet) {
+        TTimingClasses Timing;
+        std::vector<std::complex<float>> Baseband(500);
         for (const char C : Codes) {
-            const double Seconds = C == '.' ? 0.06 : C == '-' ? 0.18 : C == ' ' ? 0.18 : C == '/' ? 0.42 : 0.06;
-            if (C == '.' || C == '-') {
-                Timing.AddMark(Seconds);
-                Search.Mark(Seconds, At, Timing);
-            } else {
-                Timing.AddSpace(Seconds);
-                Search.Space(Seconds, Timing);
-            }
-            At += Seconds;
+            const int Units = C == '-' || C == ' ' ? 3 : C == '/' ? 7 : 1;
+            Baseband.insert(Baseband.end(), std::size_t(60 * Units), C == '.' || C == '-' ? 1.0f : 0.0f);
+            if (C == '.' || C == '-')
+                Timing.AddMark(0.06 * Units);
+            else
+                Timing.AddSpace(0.06 * Units);
         }
-        Search.Pause();
+        Baseband.resize(Baseband.size() + 1000);
+        TToneEvidence Evidence(1000.0, 4000);
+        Evidence.SetNoise(0.01);
+        Evidence.SetBlock(60);
+        TLetterSearch Search(Alphabet, 0.0);
+        for (const std::complex<float> Sample : Baseband) {
+            Evidence.Add(Sample);
+            if (Evidence.Size() % 8 == 0)
+                Search.Step(Evidence.Size(), Evidence, Timing, 1.0, false);
+        }
+        Search.Finish(Evidence.Size(), Evidence, Timing);
+        return std::pair(Search.TakeText(), Search.TakeUnknown());
     };
-    // Teach the timing first ('_' is a gap inside a letter).
-    TLetterSearch Warmup(TMorseAlphabet::maLatin);
-    Send(Warmup, "-_._-_. -_-_._- ._._._. /-_-_._- ._._._._. ._-_._ -_._- -_-_.");
-    TLetterSearch Search(TMorseAlphabet::maLatin);
-    Send(Search, "._._._-_._-/._._-_-_._-/-_._-");
-    EXPECT_EQ(Search.TakeText(), u"<SK> ? K");
-    const std::vector<THeardUnknown> Unknown = Search.TakeUnknown();
+    const auto [Text, Unknown] = Read("._._._-_._-/._._-_-_._-/-_._-", TMorseAlphabet::maLatin);
+    EXPECT_EQ(Text, u"<SK> ? K");
     ASSERT_EQ(Unknown.size(), 1u);
     EXPECT_EQ(Unknown[0].Code, "..--.-");
+    EXPECT_NEAR(Unknown[0].Seconds, 0.5 + 0.06 * 22, 0.01);
     EXPECT_EQ(HeardUnknownMessage({12.34, "..--.-"}), "Unknown Morse code \"..--.-\" at 12.3 s.");
     // The Russian alphabet gives the text decoder's Russian letters.
-    TLetterSearch Russian(TMorseAlphabet::maRussian);
-    Send(Russian, "._-_-/-_-_-/-_._.");
-    EXPECT_EQ(Russian.TakeText(), u"В О Д");
+    EXPECT_EQ(Read("._-_-/-_-_-/-_._.", TMorseAlphabet::maRussian).first, u"В О Д");
 }
 
 TEST(MorseListener, ReadsCleanAudioAtThreeSpeeds)
@@ -171,20 +176,27 @@ TEST(MorseListener, ReadsCleanAudioAtThreeSpeeds)
 
 TEST(MorseListener, ReadsNoisyHandSentAndFadingAudio)
 {
+    // Ten groups each; the weak and the fading signal are files the decoder used to read a third and half
+    // of wrong, its marks weighed by hard decisions and its levels following fades too slowly.
     struct TCase {
         const char* Name;
-        double SnrDb, HandJitter, FadeDb, MaxErrorRate;
+        double SnrDb, HandJitter, FadeDb;
+        std::uint32_t Seed;
+        double PitchHz, SampleRate, MaxErrorRate;
     };
-    for (const TCase& Case : {TCase{"0 dB", 0.0, 0.0, 0.0, 0.01}, TCase{"hand-sent at +10 dB", 10.0, 0.12, 0.0, 0.03},
-                              TCase{"fading 12 dB at +6 dB", 6.0, 0.0, 12.0, 0.05}}) {
+    for (const TCase& Case : {TCase{"0 dB", 0.0, 0.0, 0.0, 11, 780.0, 8000.0, 0.01},
+                              TCase{"hand-sent at +10 dB", 10.0, 0.12, 0.0, 5, 780.0, 8000.0, 0.03},
+                              TCase{"-9 dB", -9.0, 0.0, 0.0, 701, 841.07, 22050.0, 0.1},
+                              TCase{"fading 12 dB at +3 dB", 3.0, 0.0, 12.0, 1204, 476.71, 48000.0, 0.05}}) {
         TSynthesis S;
         S.SnrDb = Case.SnrDb;
         S.HandJitter = Case.HandJitter;
         S.HandDrift = Case.HandJitter;
         S.FadeDb = Case.FadeDb;
-        S.PitchHz = 780.0;
-        S.Seed = 11;
-        const std::string Text = RandomGroups(20, 5);
+        S.PitchHz = Case.PitchHz;
+        S.SampleRate = Case.SampleRate;
+        S.Seed = Case.Seed;
+        const std::string Text = RandomGroups(10, Case.Seed);
         const THeardMorse Heard = Listen(SynthesiseMorse(Text, S), S);
         EXPECT_LE(CharacterErrorRate(U16(Text), Heard.Text), Case.MaxErrorRate) << Case.Name;
     }
@@ -224,4 +236,28 @@ TEST(MorseListener, StreamsEachWordWithinAboutAWordGapAndTakesAGivenPitch)
         Text += Listener.TakeText();
     }
     EXPECT_EQ(Text, u"PARIS PARIS HELLO");
+}
+
+TEST(MorseListener, LiveInputPrintsFromTheFirstFewMarks)
+{
+    // A clear tone heard live, fed 50 ms at a time: the letters start once the first two or three are
+    // heard, not after a score of marks (PARIS alone has fourteen), and the first estimate of the timing,
+    // refined as it goes, reads everything right.
+    TSynthesis S;
+    const std::vector<float> Stream = SynthesiseMorse("PARIS PARIS PARIS", S);
+    TMorseListener Listener(8000.0, {.Live = true});
+    std::u16string Text;
+    double FirstLetterAt = 0.0;
+    for (std::size_t Start = 0; Start < Stream.size(); Start += 400) {
+        Listener.Feed(Stream.data() + Start, std::min<std::size_t>(400, Stream.size() - Start));
+        Text += Listener.TakeText();
+        if (FirstLetterAt == 0.0 && !Text.empty())
+            FirstLetterAt = double(Start + 400) / 8000.0;
+    }
+    Listener.Finish();
+    Text += Listener.TakeText();
+    // P, A and R take 0.5 + 1.2 / 20 * 27 seconds; PARIS and its word gap 3.5 seconds.
+    EXPECT_GT(FirstLetterAt, 0.0);
+    EXPECT_LT(FirstLetterAt, 2.6);
+    EXPECT_EQ(Text, u"PARIS PARIS PARIS");
 }
