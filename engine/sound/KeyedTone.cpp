@@ -22,12 +22,17 @@ std::int64_t RiseFrames(const TToneSettings& Settings)
     return Frames < 1 ? 1 : Frames;
 }
 
+double RampLevel(std::int64_t X, std::int64_t Rise)
+{
+    return (1.0 - std::cos(std::numbers::pi * double(X) / double(Rise))) / 2.0;
+}
+
 TKeyedTone::TKeyedTone(const TToneSettings& Settings) : FRise(RiseFrames(Settings))
 {
     const double Peak = std::pow(10.0, Settings.PeakDbfs / 20.0);
     FRamp.resize(static_cast<std::size_t>(FRise) + 1);
     for (std::int64_t X = 0; X <= FRise; ++X)
-        FRamp[X] = static_cast<float>(Peak * (1.0 - std::cos(std::numbers::pi * double(X) / double(FRise))) / 2.0);
+        FRamp[X] = static_cast<float>(Peak * RampLevel(X, FRise));
     FRamp[0] = 0.0f;
     FRamp[FRise] = static_cast<float>(Peak);
     SetFrequency(Settings.FrequencyHz, Settings.SampleRate);

@@ -20,6 +20,10 @@ double NoteFrequency(std::uint8_t Note);
 // The rise and fall time in whole samples, at least one.
 std::int64_t RiseFrames(const TToneSettings& Settings);
 
+// The shape of every edge of the tone: the level, 0 to 1, X samples into a rise of Rise samples,
+// (1 - cos(pi X / Rise)) / 2; a fall runs it backwards.
+double RampLevel(std::int64_t X, std::int64_t Rise);
+
 // A sine keyed on and off. The envelope rises as (1 - cos(pi x / R)) / 2 over R samples from the sample
 // after KeyDown and falls the same way from the sample after KeyUp, so the half-amplitude points lie R/2
 // samples after each key edge and a tone lasts exactly as long as the key was down. Outside the ramps

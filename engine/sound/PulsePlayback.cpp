@@ -1,13 +1,12 @@
 // TPulsePlayback: the stream's set-up and teardown under the client library's lock, and its write callback.
 #include "PulsePlayback.h"
 
+#include "KeyedTone.h"
 #include "RealTimeClass.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstring>
-#include <numbers>
 #include <thread>
 
 namespace vossik {
@@ -216,7 +215,7 @@ void TPulsePlayback::FadeQueued(const pa_timing_info& Timing)
         return;
     for (std::int64_t Frame = From; Frame < FWritten; ++Frame) {
         const std::int64_t Into = Frame - From;
-        const double Gain = Into < FRampFrames ? (1 + std::cos(std::numbers::pi * static_cast<double>(Into) / static_cast<double>(FRampFrames))) / 2 : 0;
+        const double Gain = Into < FRampFrames ? RampLevel(FRampFrames - Into, FRampFrames) : 0;
         FFaded[static_cast<std::size_t>(Into)] = static_cast<float>(FHistory[static_cast<std::size_t>(Frame & (HistoryFrames - 1))] * Gain);
     }
     const auto Size = static_cast<std::int64_t>(sizeof(float)) * (FWritten - From);
