@@ -27,7 +27,7 @@ std::uint32_t Bytes(std::int32_t Rate, int Ms)
 constexpr std::int64_t HistoryFrames = 1 << 15;
 // How far past the read index the server reported the fade begins: the server may take a little
 // more before the faded sound reaches it.
-constexpr int ReadAheadMs = 2;
+constexpr int ReadAheadMs = 5;
 
 } // namespace
 
@@ -211,7 +211,8 @@ void TPulsePlayback::FadeQueued(const pa_timing_info& Timing)
 {
     const std::int64_t Queued = (Timing.write_index - Timing.read_index) / static_cast<std::int64_t>(sizeof(float));
     const std::int64_t From = std::max(FWritten - Queued + FRate / 1000 * ReadAheadMs, FWritten - HistoryFrames);
-    if (From >= FWritten)
+    // Too little left to hold the whole fade: the keying's own ramp, rendered next, ends the sound.
+    if (FWritten - From < FRampFrames)
         return;
     for (std::int64_t Frame = From; Frame < FWritten; ++Frame) {
         const std::int64_t Into = Frame - From;
