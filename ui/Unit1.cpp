@@ -5,6 +5,7 @@
 #include "Scaling.h"
 #include "WindowIcon.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -93,6 +94,10 @@ TForm1::TForm1() : QWidget(nullptr)
     setWindowIcon(VossikIcon());
     setFont(FontOf({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")}, 16,
                    QFont::SansSerif));
+    // The application's font too: a memo lays out its empty document in the application's font
+    // before it takes the window's, and any other font would be loaded at start-up for that alone.
+    // The save dialog then shows the window's font as the message boxes do.
+    QApplication::setFont(font());
     setCursor(Qt::PointingHandCursor);
     setFixedSize(711, 582);
 
