@@ -16,10 +16,11 @@ namespace {
 
 constexpr std::int32_t StreamRate = LiveToneRate;
 // From the time a note is due to the time it is heard, through the sound server: its buffer
-// (TPulsePlayback::BufferMs, which the stream is rendered ahead by), a request's worth more, and
-// 10 ms for the player to wake late, so no event arrives after its frame has been rendered. The
-// window shows each element this long after its deadline, when it is heard.
-constexpr std::int64_t ServerDelayNs = 60'000'000;
+// (TPulsePlayback::BufferMs; the server keeps the stream that far ahead of the sound, never more)
+// and 10 ms for the player to wake late, so no event arrives after its frame has been rendered.
+// A server that keeps more (PipeWire's graph adds its cycle) moves the sound later by itself.
+// The window shows each element this long after its deadline, when it is heard.
+constexpr std::int64_t ServerDelayNs = 50'000'000;
 // Through FluidSynth's drivers (JACK, ALSA): periods of 1024 frames (21 ms), four to the
 // driver's buffer (85 ms, which callbacks run ahead of the sound by); with smaller ones the
 // stream broke up now and then. Their buffers' own latency is not reported, so the driver's
