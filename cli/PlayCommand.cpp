@@ -112,6 +112,8 @@ void RunToEnd(TMorsePlayer& Player, const TStopSignals& Signals, const std::func
     using namespace std::chrono_literals;
     std::atomic<bool> Finished = false;
     Player.SetOnTerminate([&Finished](TMorsePlayer&) { Finished = true; });
+    // The sound server's connection is made while the player looks for a MIDI port to play on.
+    const std::jthread Preparing(PrepareMidiOutputs);
     Player.Start();
     while (!Finished) {
         std::this_thread::sleep_for(15ms);

@@ -2,10 +2,20 @@
 #include "MidiOutputBackends.h"
 #include "MidiPortLibraries.h"
 
+#include <unistd.h>
+
 namespace vossik {
 namespace {
 
 const char* const ClientName = "Vossik";
+
+// ALSA's sequencer is its device, or the node that has the kernel load it. Without either,
+// opening the sequencer can only fail, and only after reading ALSA's whole configuration (some
+// milliseconds on every listing, before a play on the default output can start).
+bool HasSequencerDevice()
+{
+    return ::access("/dev/snd/seq", F_OK) == 0 || ::access("/dev/aloadSEQ", F_OK) == 0;
+}
 
 // RtMidi prints a warning for an API that cannot start (no ALSA sequencer, no JACK server),
 // so each is asked quietly first.
@@ -14,7 +24,7 @@ bool CanStart(RtMidi::Api Api)
     if (Api == RtMidi::LINUX_ALSA) {
         const TAlsaLibrary* const Alsa = AlsaLibrary();
         snd_seq_t* Sequencer;
-        if (!Alsa || Alsa->snd_seq_open(&Sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0)
+        if (!Alsa || !HasSequencerDevice() || Alsa->snd_seq_open(&Sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0)
             return false;
         Alsa->snd_seq_close(Sequencer);
     }

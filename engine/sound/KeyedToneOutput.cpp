@@ -200,7 +200,7 @@ private:
 
 void PrepareKeyedToneOutput()
 {
-    PulseLibrary();
+    KeepPulseConnection();
 }
 
 std::unique_ptr<TMidiOutput> CreateKeyedToneOutput(const TLiveSound& Sound, const std::string& AudioDriver)

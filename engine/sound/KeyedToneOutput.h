@@ -37,7 +37,8 @@ struct TLiveSound {
 // can be named.
 std::unique_ptr<TMidiOutput> CreateKeyedToneOutput(const TLiveSound& Sound = {}, const std::string& AudioDriver = {});
 
-// Loads the sound server's client library, which the first Open would otherwise wait for.
+// Loads the sound server's client library and connects to the server, which the first Open
+// would otherwise wait for; the connection is kept for the plays that follow.
 void PrepareKeyedToneOutput();
 
 } // namespace vossik

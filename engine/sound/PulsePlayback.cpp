@@ -2,7 +2,6 @@
 #include "PulsePlayback.h"
 
 #include "KeyedTone.h"
-#include "RealTimeClass.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,9 +21,10 @@ std::uint32_t Bytes(std::int32_t Rate, int Ms)
     return static_cast<std::uint32_t>(Rate / 1000 * Ms) * sizeof(float);
 }
 
-// The sound written last that a stop can still fade: more than any server keeps queued (a power of
-// two, so that a frame's number gives its place).
-constexpr std::int64_t HistoryFrames = 1 << 15;
+// The sound written last that a stop can still fade: 170 ms, some three times what a server keeps
+// queued of the buffer the stream asks for, and small enough to be made at once when Play is
+// clicked (a power of two, so that a frame's number gives its place).
+constexpr std::int64_t HistoryFrames = 1 << 13;
 // How far past the read index the server reported the fade begins: the server may take a little
 // more before the faded sound reaches it.
 constexpr int ReadAheadMs = 5;
@@ -47,34 +47,15 @@ std::unique_ptr<TPulsePlayback> TPulsePlayback::Open(TLiveKeying& Keying, std::i
 
 bool TPulsePlayback::Start(std::string& Error)
 {
-    FLoop = Pulse().pa_threaded_mainloop_new();
-    if (!FLoop || !(FContext = Pulse().pa_context_new(Pulse().pa_threaded_mainloop_get_api(FLoop), "Vossik"))) {
-        Error = "the sound server's client could not start";
+    FConnection = TakePulseConnection(Error);
+    if (!FConnection)
         return false;
-    }
-    Pulse().pa_context_set_state_callback(FContext, ContextChanged, this);
-    // The client library's thread renders the tone: started in the real-time class, it keeps it,
-    // so a busy machine cannot starve the stream.
-    {
-        const TRealTimeClass Inherited;
-        if (Pulse().pa_threaded_mainloop_start(FLoop) < 0) {
-            Error = "the sound server's client could not start";
-            return false;
-        }
-    }
-    // Only whether a server answers is waited for. The greeting, and the stream that follows once
-    // the connection is ready, take a server up to a few hundred milliseconds (a sink waking from
-    // suspension): they go on while the player waits out its lead before the first note.
-    Pulse().pa_threaded_mainloop_lock(FLoop);
-    bool Answered = Pulse().pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
-    pa_context_state_t State = PA_CONTEXT_UNCONNECTED;
-    while (Answered && (State = Pulse().pa_context_get_state(FContext)) <= PA_CONTEXT_CONNECTING)
-        Pulse().pa_threaded_mainloop_wait(FLoop);
-    Answered = Answered && PA_CONTEXT_IS_GOOD(State);
-    if (!Answered)
-        Error = std::string("no sound server answered (") + Pulse().pa_strerror(Pulse().pa_context_errno(FContext)) + ")";
-    Pulse().pa_threaded_mainloop_unlock(FLoop);
-    return Answered;
+    // The stream is made once the connection is ready: now, if it is already.
+    Pulse().pa_threaded_mainloop_lock(Loop());
+    Pulse().pa_context_set_state_callback(FConnection->Context(), ContextChanged, this);
+    ContextChanged(FConnection->Context(), this);
+    Pulse().pa_threaded_mainloop_unlock(Loop());
+    return true;
 }
 
 void TPulsePlayback::ContextChanged(pa_context* Context, void* Data)
@@ -90,7 +71,7 @@ void TPulsePlayback::ContextChanged(pa_context* Context, void* Data)
     }
     if (!PA_CONTEXT_IS_GOOD(State))
         Self.FFailed.store(true, std::memory_order_release);
-    Pulse().pa_threaded_mainloop_signal(Self.FLoop, 0);
+    Pulse().pa_threaded_mainloop_signal(Self.Loop(), 0);
 }
 
 void TPulsePlayback::ServerKnown(pa_context*, const pa_server_info* Server, void* Data)
@@ -114,7 +95,7 @@ void TPulsePlayback::StreamChanged(pa_stream* Stream, void* Data)
 bool TPulsePlayback::Connect(bool AdjustLatency)
 {
     const pa_sample_spec Spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate), 1};
-    FStream = Pulse().pa_stream_new(FContext, "Morse tone", &Spec, nullptr);
+    FStream = Pulse().pa_stream_new(FConnection->Context(), "Morse tone", &Spec, nullptr);
     if (!FStream)
         return false;
     Pulse().pa_stream_set_state_callback(FStream, StreamChanged, this);
@@ -130,23 +111,18 @@ bool TPulsePlayback::Connect(bool AdjustLatency)
 
 TPulsePlayback::~TPulsePlayback()
 {
-    if (!FLoop)
+    if (!FConnection)
         return;
-    Pulse().pa_threaded_mainloop_lock(FLoop);
+    Pulse().pa_threaded_mainloop_lock(Loop());
     if (FStream) {
         Pulse().pa_stream_set_write_callback(FStream, nullptr, nullptr);
         Pulse().pa_stream_set_state_callback(FStream, nullptr, nullptr);
         Pulse().pa_stream_disconnect(FStream);
         Pulse().pa_stream_unref(FStream);
     }
-    if (FContext) {
-        Pulse().pa_context_set_state_callback(FContext, nullptr, nullptr);
-        Pulse().pa_context_disconnect(FContext);
-        Pulse().pa_context_unref(FContext);
-    }
-    Pulse().pa_threaded_mainloop_unlock(FLoop);
-    Pulse().pa_threaded_mainloop_stop(FLoop);
-    Pulse().pa_threaded_mainloop_free(FLoop);
+    Pulse().pa_context_set_state_callback(FConnection->Context(), nullptr, nullptr);
+    Pulse().pa_threaded_mainloop_unlock(Loop());
+    KeepPulseConnection(std::move(FConnection));
 }
 
 // Runs on the client library's thread with its lock held: renders what the server asks for into
@@ -183,13 +159,13 @@ void TPulsePlayback::Write(pa_stream* Stream, std::size_t Bytes, void* Data)
 
 void TPulsePlayback::Hush(std::int64_t RampFrames)
 {
-    Pulse().pa_threaded_mainloop_lock(FLoop);
+    Pulse().pa_threaded_mainloop_lock(Loop());
     FRampFrames = RampFrames;
     FHushed.store(false, std::memory_order_relaxed);
     pa_operation* Asked = FStream && !Failed() ? Pulse().pa_stream_update_timing_info(FStream, ReadIndexKnown, this) : nullptr;
     if (Asked)
         Pulse().pa_operation_unref(Asked);
-    Pulse().pa_threaded_mainloop_unlock(FLoop);
+    Pulse().pa_threaded_mainloop_unlock(Loop());
     const auto Limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(HushLimitMs);
     while (Asked && !FHushed.load(std::memory_order_acquire) && !Failed() && std::chrono::steady_clock::now() < Limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LiveKeying.h"
-#include "PulseLibrary.h"
+#include "PulseConnection.h"
 
 #include <atomic>
 #include <memory>
@@ -25,8 +25,8 @@ public:
     // How long a stop waits for the server to say how far it has read.
     static constexpr int HushLimitMs = 100;
 
-    // Connects to the default server (never starting one) and starts the stream; null with a
-    // finished reason in Error when there is no server or it refuses the stream.
+    // Starts the stream on the connection kept for it, or on a new one to the default server
+    // (never starting one); null with a finished reason in Error when no server answers.
     static std::unique_ptr<TPulsePlayback> Open(TLiveKeying& Keying, std::int32_t Rate, std::string& Error);
     bool Failed() const { return FFailed.load(std::memory_order_acquire); }
     // Silences at once what the stream still holds: once the server has said how far it has
@@ -52,8 +52,9 @@ private:
 
     TLiveKeying& FKeying;
     const std::int32_t FRate;
-    pa_threaded_mainloop* FLoop = nullptr;
-    pa_context* FContext = nullptr;
+    pa_threaded_mainloop* Loop() const { return FConnection->Loop(); }
+
+    std::unique_ptr<TPulseConnection> FConnection;
     pa_stream* FStream = nullptr;
     std::atomic<bool> FFailed{false};
     // The client library's thread only: every frame written so far, and the last HistoryFrames of

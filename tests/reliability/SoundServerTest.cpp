@@ -216,6 +216,24 @@ TEST_P(SoundServer, RepeatedPlaysKeepEveryElement)
     }
 }
 
+// The connection to the server is kept between plays: a server started again meanwhile (as after
+// a desktop's sound settings are reset) is the one the next play sounds through.
+TEST_P(SoundServer, PlaysThroughAServerStartedAgain)
+{
+    for (int Round = 0; Round < 2; ++Round) {
+        TPulseServer Server(GetParam());
+        TSinkRecording Recording(Server);
+        {
+            TMorsePlayer Player(BuildMorseSequence(u"T"), MorseKey, CreateMidiOutput("builtin"));
+            Player.Start();
+            Player.WaitFor();
+            ASSERT_EQ(Player.ErrorText(), "") << "round " << Round;
+        }
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(Heard(Recording).Edges.size(), 2u) << "round " << Round;
+    }
+}
+
 // The General MIDI instrument is about as loud as the tone: its peak within 6 dB of -3 dBFS.
 TEST_P(SoundServer, GeneralMidiIsAboutAsLoudAsTheTone)
 {
