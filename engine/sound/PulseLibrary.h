@@ -17,7 +17,7 @@ namespace vossik {
     F(pa_threaded_mainloop_wait) F(pa_threaded_mainloop_signal) F(pa_threaded_mainloop_get_api)                       \
     F(pa_context_new) F(pa_context_unref) F(pa_context_connect) F(pa_context_disconnect) F(pa_context_get_state)     \
     F(pa_context_set_state_callback) F(pa_context_errno) F(pa_strerror) F(pa_context_get_server_info)                \
-    F(pa_operation_unref)                                                                                              \
+    F(pa_operation_unref) F(pa_operation_cancel)                                                                        \
     F(pa_stream_new) F(pa_stream_unref) F(pa_stream_connect_playback) F(pa_stream_disconnect)                        \
     F(pa_stream_get_state) F(pa_stream_set_state_callback) F(pa_stream_set_write_callback)                           \
     F(pa_stream_begin_write) F(pa_stream_write) F(pa_stream_get_latency) F(pa_stream_update_timing_info)          \

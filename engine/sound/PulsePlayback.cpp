@@ -63,10 +63,9 @@ void TPulsePlayback::ContextChanged(pa_context* Context, void* Data)
     auto& Self = *static_cast<TPulsePlayback*>(Data);
     const pa_context_state_t State = Pulse().pa_context_get_state(Context);
     // The stream's flags depend on the server, which says who it is first.
-    if (State == PA_CONTEXT_READY && !Self.FStream) {
-        if (pa_operation* Asked = Pulse().pa_context_get_server_info(Context, ServerKnown, Data))
-            Pulse().pa_operation_unref(Asked);
-        else
+    if (State == PA_CONTEXT_READY && !Self.FStream && !Self.FServerAsked) {
+        Self.FServerAsked = Pulse().pa_context_get_server_info(Context, ServerKnown, Data);
+        if (!Self.FServerAsked)
             Self.FFailed.store(true, std::memory_order_release);
     }
     if (!PA_CONTEXT_IS_GOOD(State))
@@ -119,6 +118,11 @@ TPulsePlayback::~TPulsePlayback()
         Pulse().pa_stream_set_state_callback(FStream, nullptr, nullptr);
         Pulse().pa_stream_disconnect(FStream);
         Pulse().pa_stream_unref(FStream);
+    }
+    // The connection outlives this play: an answer still to come must not call back into it.
+    if (FServerAsked) {
+        Pulse().pa_operation_cancel(FServerAsked);
+        Pulse().pa_operation_unref(FServerAsked);
     }
     Pulse().pa_context_set_state_callback(FConnection->Context(), nullptr, nullptr);
     Pulse().pa_threaded_mainloop_unlock(Loop());

@@ -55,6 +55,8 @@ private:
     pa_threaded_mainloop* Loop() const { return FConnection->Loop(); }
 
     std::unique_ptr<TPulseConnection> FConnection;
+    // Under the loop's lock: the question for the server's name, and the stream made on its answer.
+    pa_operation* FServerAsked = nullptr;
     pa_stream* FStream = nullptr;
     std::atomic<bool> FFailed{false};
     // The client library's thread only: every frame written so far, and the last HistoryFrames of
