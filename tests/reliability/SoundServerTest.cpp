@@ -234,6 +234,29 @@ TEST_P(SoundServer, PlaysThroughAServerStartedAgain)
     }
 }
 
+// Plays stopped as soon as they start, as Play and Stop clicked at once: the server's answers to
+// them, still on their way when each play ends, reach none of them, and the next play is whole.
+TEST_P(SoundServer, PlaysStoppedAtOnceLeaveTheNextWhole)
+{
+    TPulseServer Server(GetParam());
+    for (int Play = 0; Play < 3; ++Play) {
+        TMorsePlayer Player(BuildMorseSequence(u"T"), MorseKey, CreateMidiOutput("builtin"));
+        Player.Start();
+        Player.Stop();
+        Player.WaitFor();
+    }
+    std::this_thread::sleep_for(100ms);
+    TSinkRecording Recording(Server);
+    {
+        TMorsePlayer Player(BuildMorseSequence(u"T"), MorseKey, CreateMidiOutput("builtin"));
+        Player.Start();
+        Player.WaitFor();
+        ASSERT_EQ(Player.ErrorText(), "");
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(Heard(Recording).Edges.size(), 2u);
+}
+
 // The General MIDI instrument is about as loud as the tone: its peak within 6 dB of -3 dBFS.
 TEST_P(SoundServer, GeneralMidiIsAboutAsLoudAsTheTone)
 {
