@@ -15,7 +15,9 @@ TInputMemo::TInputMemo(QWidget* Parent) : TFramedMemo(Parent)
 void TInputMemo::SetMaxLength(int MaxLength)
 {
     FMaxLength = MaxLength;
-    CutToLimit();
+    // A text within the new limit stays as it is: no edit, no Change.
+    if (FMaxLength > 0 && toPlainText().size() > FMaxLength)
+        CutToLimit();
 }
 
 // Runs after every edit. What the edit inserted lies between the parts that the text before and

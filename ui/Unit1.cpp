@@ -91,7 +91,12 @@ TForm1::TForm1() : QWidget(nullptr)
     setWindowTitle(QStringLiteral("Vossik " VOSSIK_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(VossikIcon());
+    // The icon follows the window's first frame: decoded and sent to the X server before it, it
+    // would only hold the window back. Dialogs and message boxes show it too.
+    QTimer::singleShot(0, this, [this] {
+        setWindowIcon(VossikIcon());
+        QApplication::setWindowIcon(windowIcon());
+    });
     setFont(FontOf({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")}, 16,
                    QFont::SansSerif));
     // The application's font too: a memo lays out its empty document in the application's font

@@ -30,8 +30,6 @@ int main(int argc, char* argv[])
         Parser.process(Application);
         const TCloseOnStopSignals CloseOnSignal;
         TForm1 Form1;
-        // Dialogs and message boxes show the window's icon too; drawing it once is enough.
-        Application.setWindowIcon(Form1.windowIcon());
         Form1.show();
         // The audio libraries load while the user reads the window, not after the click on Play.
         std::thread Preparing(vossik::PrepareMidiOutputs);

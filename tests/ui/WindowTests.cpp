@@ -105,7 +105,9 @@ private slots:
         QVERIFY(!Form->Button2->isVisible());
         QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(Form->windowIcon().availableSizes().size(), 4); // 16 to 64 px, for the title bar and the task switcher
+        // 16 to 64 px, for the title bar and the task switcher, once the window has shown; dialogs show it too.
+        QTRY_COMPARE(Form->windowIcon().availableSizes().size(), 4);
+        QCOMPARE(QApplication::windowIcon().availableSizes().size(), 4);
         QVERIFY(Form->SaveDialog1()->nameFilters().contains(QStringLiteral("MIDI file (*.mid)")));
         QCOMPARE(Form->SaveDialog1()->defaultSuffix(), QStringLiteral("mid"));
         QCOMPARE(Form->SaveDialog1()->acceptMode(), QFileDialog::AcceptSave);
