@@ -8,11 +8,6 @@
 namespace vossik {
 namespace {
 
-const TPulseLibrary& Pulse()
-{
-    return *PulseLibrary();
-}
-
 struct TKept {
     std::mutex Mutex;
     std::unique_ptr<TPulseConnection> Connection;
@@ -130,10 +125,6 @@ void KeepPulseConnection(std::unique_ptr<TPulseConnection> Connection)
 {
     if (!Connection || !Connection->Holds())
         return;
-    // Until the next play, no one waits on it or follows its state.
-    Pulse().pa_threaded_mainloop_lock(Connection->Loop());
-    Pulse().pa_context_set_state_callback(Connection->Context(), nullptr, nullptr);
-    Pulse().pa_threaded_mainloop_unlock(Connection->Loop());
     const std::lock_guard Lock(Kept().Mutex);
     if (!Kept().Connection)
         Kept().Connection = std::move(Connection);

@@ -39,7 +39,8 @@ private:
 void KeepPulseConnection();
 // The kept connection while it holds, or else a new one (null with Error, as Connect).
 std::unique_ptr<TPulseConnection> TakePulseConnection(std::string& Error);
-// Keeps a connection a play is done with for the next, while it holds and none is kept.
+// Keeps a connection a play is done with for the next, while it holds and none is kept. The play
+// has taken its own state callback off the context first.
 void KeepPulseConnection(std::unique_ptr<TPulseConnection> Connection);
 
 } // namespace vossik

@@ -32,6 +32,8 @@ struct TPulseLibrary {
 // libpulse, opened at the first call; empty when it is not installed or lacks a function.
 // Every later call returns the same outcome.
 const std::optional<TPulseLibrary>& PulseLibrary();
+// The loaded libpulse, once PulseLibrary() has been found not empty.
+inline const TPulseLibrary& Pulse() { return *PulseLibrary(); }
 
 // The blocking client functions that reading the sound server's input calls.
 #define VOSSIK_PULSE_SIMPLE_FUNCTIONS(F) F(pa_simple_new) F(pa_simple_free) F(pa_simple_read)

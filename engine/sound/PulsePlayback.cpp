@@ -11,11 +11,6 @@
 namespace vossik {
 namespace {
 
-const TPulseLibrary& Pulse()
-{
-    return *PulseLibrary();
-}
-
 std::uint32_t Bytes(std::int32_t Rate, int Ms)
 {
     return static_cast<std::uint32_t>(Rate / 1000 * Ms) * sizeof(float);

@@ -49,11 +49,10 @@ private:
     static void Write(pa_stream* Stream, std::size_t Bytes, void* Data);
     static void ReadIndexKnown(pa_stream* Stream, int Success, void* Data);
     void FadeQueued(const pa_timing_info& Timing);
+    pa_threaded_mainloop* Loop() const { return FConnection->Loop(); }
 
     TLiveKeying& FKeying;
     const std::int32_t FRate;
-    pa_threaded_mainloop* Loop() const { return FConnection->Loop(); }
-
     std::unique_ptr<TPulseConnection> FConnection;
     // Under the loop's lock: the question for the server's name, and the stream made on its answer.
     pa_operation* FServerAsked = nullptr;
