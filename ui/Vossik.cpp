@@ -7,6 +7,7 @@
 #include "MorseEngine.h"
 
 #include <QApplication>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,11 @@ int main(int argc, char* argv[])
 #endif
     int Status, Signal;
     {
+        // Fontconfig reads its configuration, a third of the window's start-up, on a thread of its
+        // own while the application connects to the display; Qt's font database then finds it read.
+        std::jthread ReadingFontConfiguration(FcInit);
         QApplication Application(argc, argv);
+        ReadingFontConfiguration.join();
         Parser.process(Application);
         const TCloseOnStopSignals CloseOnSignal;
         TForm1 Form1;
