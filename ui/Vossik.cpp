@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
 #endif
     int Status, Signal;
     {
-        // Fontconfig reads its configuration, a third of the window's start-up, on a thread of its
+        // Fontconfig reads its configuration, a quarter of the window's start-up, on a thread of its
         // own while the application connects to the display; Qt's font database then finds it read.
         std::jthread ReadingFontConfiguration(FcInit);
         QApplication Application(argc, argv);
