@@ -168,10 +168,12 @@ TSinkRecording::TSinkRecording(const TPulseServer&)
     pa_stream_set_state_callback(FStream, [](pa_stream*, void* Loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(Loop), 0); }, FLoop);
     pa_stream_set_read_callback(FStream, Read, this);
     // Fragments of 20 ms, so each read's time is close to its samples'; the server keeps up to a
-    // few seconds when the recorder is late.
+    // few seconds when the recorder is late. The latency is taken as the server last told it, not
+    // held from falling: a report too large (see FreshLatency) would hold it up for as long as it was wrong.
     const pa_buffer_attr Buffer{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                                 static_cast<std::uint32_t>(-1), SinkRate / 50 * 2};
-    const auto Flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto Flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                      PA_STREAM_NOT_MONOTONIC);
     if (pa_stream_connect_record(FStream, "vossik_null.monitor", &Buffer, Flags) < 0)
         Fail("the recorder could not record the sink");
     for (pa_stream_state_t State; (State = pa_stream_get_state(FStream)) != PA_STREAM_READY;) {
@@ -182,15 +184,38 @@ TSinkRecording::TSinkRecording(const TPulseServer&)
     pa_threaded_mainloop_unlock(FLoop);
     // An idle sink may start in long blocks: the recording is ready once samples flow steadily.
     for (int Try = 0; Try < 300; ++Try) {
+        bool Flowing;
         {
             std::lock_guard Lock(FMutex);
-            if (FSamples.size() >= SinkRate / 10)
-                return;
+            Flowing = FSamples.size() >= SinkRate / 10;
+        }
+        if (Flowing) {
+            FreshLatency();
+            return;
         }
         std::this_thread::sleep_for(10ms);
     }
     End();
     throw std::runtime_error("the recorder recorded nothing");
+}
+
+// The stream's first report of the latency can be far off (PulseAudio's, 0.7 s too large), and
+// the next automatic one may come only half a second later: one is asked for now, and the reads
+// told by the first do not count.
+void TSinkRecording::FreshLatency()
+{
+    pa_threaded_mainloop_lock(FLoop);
+    pa_operation* Update = pa_stream_update_timing_info(
+        FStream, [](pa_stream*, int, void* Loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(Loop), 0); }, FLoop);
+    while (Update && pa_operation_get_state(Update) == PA_OPERATION_RUNNING)
+        pa_threaded_mainloop_wait(FLoop);
+    if (Update)
+        pa_operation_unref(Update);
+    {
+        std::lock_guard Lock(FMutex);
+        FFirstSampleEstimates.clear();
+    }
+    pa_threaded_mainloop_unlock(FLoop);
 }
 
 TSinkRecording::~TSinkRecording()

@@ -70,6 +70,7 @@ public:
 
 private:
     static void Read(pa_stream* Stream, std::size_t Bytes, void* Data);
+    void FreshLatency();
     void End();
 
     pa_threaded_mainloop* FLoop = nullptr;
