@@ -62,6 +62,11 @@ private:
     // them, by frame number, to write again faded.
     std::int64_t FWritten = 0;
     std::vector<float> FHistory, FFaded;
+    // The client library's thread only: whether the server takes back sound it has already taken
+    // from the stream when that is written again (PulseAudio does, PipeWire does not), and the
+    // frames it asked for last, which a server that does not may take at once.
+    bool FTakesBack = true;
+    std::int64_t FLastAsked = 0;
     std::int64_t FRampFrames = 0;
     std::atomic<bool> FHushed{false};
 };
