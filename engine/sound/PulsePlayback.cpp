@@ -72,7 +72,6 @@ void TPulsePlayback::ServerKnown(pa_context*, const pa_server_info* Server, void
 {
     auto& Self = *static_cast<TPulsePlayback*>(Data);
     const bool PipeWire = Server && Server->server_name && std::strstr(Server->server_name, "PipeWire");
-    Self.FTakesBack = !PipeWire;
     if (!Server || !Self.Connect(!PipeWire))
         Self.FFailed.store(true, std::memory_order_release);
 }
@@ -187,9 +186,10 @@ void TPulsePlayback::ReadIndexKnown(pa_stream* Stream, int Success, void* Data)
 void TPulsePlayback::FadeQueued(const pa_timing_info& Timing)
 {
     const std::int64_t Queued = (Timing.write_index - Timing.read_index) / static_cast<std::int64_t>(sizeof(float));
-    // A server that cannot take back what it has taken may take a whole cycle's frames between its
-    // report and the fade's arrival: a fade begun inside them would be lost, and the sound cut off.
-    const std::int64_t Ahead = std::max<std::int64_t>(FRate / 1000 * ReadAheadMs, FTakesBack ? 0 : FLastAsked);
+    // The server may take a whole request's frames between its report and the fade's arrival, and
+    // cannot always take them back (PipeWire never, a busy PulseAudio now and then): a fade begun
+    // inside them would be lost, and the sound cut off.
+    const std::int64_t Ahead = std::max<std::int64_t>(FRate / 1000 * ReadAheadMs, FLastAsked);
     const std::int64_t From = std::max(FWritten - Queued + Ahead, FWritten - HistoryFrames);
     // Too little left to hold the whole fade: the keying's own ramp, rendered next, ends the sound.
     if (FWritten - From < FRampFrames)

@@ -62,10 +62,8 @@ private:
     // them, by frame number, to write again faded.
     std::int64_t FWritten = 0;
     std::vector<float> FHistory, FFaded;
-    // The client library's thread only: whether the server takes back sound it has already taken
-    // from the stream when that is written again (PulseAudio does, PipeWire does not), and the
-    // frames it asked for last, which a server that does not may take at once.
-    bool FTakesBack = true;
+    // The client library's thread only: the frames the server asked for last, which it may take at
+    // once.
     std::int64_t FLastAsked = 0;
     std::int64_t FRampFrames = 0;
     std::atomic<bool> FHushed{false};
