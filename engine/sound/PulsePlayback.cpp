@@ -20,7 +20,7 @@ std::uint32_t Bytes(std::int32_t Rate, int Ms)
 // queued of the buffer the stream asks for, and small enough to be made at once when Play is
 // clicked (a power of two, so that a frame's number gives its place).
 constexpr std::int64_t HistoryFrames = 1 << 13;
-// How far past the read index the server reported the fade begins: the server may take a little
+// How far past the read index the server reported the fade begins at least: the server may take a little
 // more before the faded sound reaches it.
 constexpr int ReadAheadMs = 5;
 
